@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Messages.h"
+
+namespace corvalen::test {
+
+// Records every message in the order it would have appeared.
+class FakeMessages : public Messages {
+ public:
+  void Show(const std::string& text) override { shown.push_back(text); }
+  void ShowError(const std::string& caption, const std::string& text) override {
+    shown.push_back(caption + ": " + text);
+  }
+  std::vector<std::string> shown;
+};
+
+}  // namespace corvalen::test
