@@ -1,0 +1,54 @@
+#include "LapTable.h"
+
+#include <algorithm>
+
+namespace corvalen {
+
+void LapTable::Append(LapRecord row) {
+  rows_.push_back(std::move(row));
+  selected_.push_back(0);
+  ++revision_;
+}
+
+void LapTable::Insert(int at, LapRecord row) {
+  rows_.insert(rows_.begin() + at, std::move(row));
+  selected_.insert(selected_.begin() + at, 0);
+  if (focus_ >= at) ++focus_;
+  ++revision_;
+}
+
+void LapTable::Remove(int at) {
+  rows_.erase(rows_.begin() + at);
+  selected_.erase(selected_.begin() + at);
+  if (focus_ > at || focus_ >= Count()) --focus_;
+  ++revision_;
+}
+
+void LapTable::RemoveAll() {
+  rows_.clear();
+  selected_.clear();
+  focus_ = -1;
+  ++revision_;
+}
+
+void LapTable::SetSelected(int i, bool on) {
+  selected_[static_cast<std::size_t>(i)] = on ? 1 : 0;
+  ++revision_;
+}
+
+bool LapTable::AnySelected() const {
+  return std::any_of(selected_.begin(), selected_.end(), [](uint8_t s) { return s != 0; });
+}
+
+void LapTable::DeselectAll() {
+  std::fill(selected_.begin(), selected_.end(), 0);
+  ++revision_;
+}
+
+void LapTable::FocusOnly(int i) {
+  DeselectAll();
+  SetSelected(i, true);
+  SetFocus(i);
+}
+
+}  // namespace corvalen

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "LapRecord.h"
+
+namespace corvalen {
+
+// The rows of the run, with the list's selection and focused row kept alongside so that they move
+// with the rows when lines are inserted or removed. Never empty once start-up has run; the last
+// row is always the one the next lap capture finishes.
+class LapTable {
+ public:
+  // Row numbers are 16-bit signed.
+  static constexpr int kMaxRows = 32767;
+
+  int Count() const { return static_cast<int>(rows_.size()); }
+  int Last() const { return Count() - 1; }
+  const LapRecord& Row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+  LapRecord& Row(int i) { return rows_[static_cast<std::size_t>(i)]; }
+
+  void Append(LapRecord row);
+  void Insert(int at, LapRecord row);  // the new row is not selected
+  void Remove(int at);
+  void RemoveAll();
+
+  bool IsSelected(int i) const { return selected_[static_cast<std::size_t>(i)] != 0; }
+  void SetSelected(int i, bool on);
+  bool AnySelected() const;
+  void DeselectAll();
+  // -1 when there is no focused row.
+  int Focus() const { return focus_; }
+  void SetFocus(int i) { focus_ = i; ++revision_; }
+  // Focus a row and select it alone.
+  void FocusOnly(int i);
+
+  // Bumped by every change, so a view knows when to repaint.
+  uint64_t Revision() const { return revision_; }
+  void Touch() { ++revision_; }
+
+ private:
+  std::vector<LapRecord> rows_;
+  std::vector<uint8_t> selected_;
+  int focus_ = -1;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace corvalen

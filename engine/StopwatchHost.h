@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvalen {
+
+// What the stopwatch needs from the world around it: clocks, sound, the reset question and the
+// file writers. The main window provides the real ones; tests provide fakes they can steer.
+class StopwatchHost {
+ public:
+  virtual ~StopwatchHost() = default;
+
+  // Milliseconds from a monotonic clock, wrapping at 2^32.
+  virtual uint32_t TickCount() = 0;
+  // The local time now in the user's long time format.
+  virtual std::string LongTimeNow() = 0;
+  // The local date and time now as "yymmdd_hhmmss".
+  virtual std::string FileStampNow() = 0;
+
+  // Starts a sound and returns at once; an empty name plays the default alert.
+  virtual void PlaySound(const std::string& file) = 0;
+  virtual void ShowMessage(const std::string& text) = 0;
+
+  // Asks "reset the stopwatch?" modally; true for Yes. Display ticks keep running meanwhile.
+  virtual bool AskReset() = 0;
+  // Ends an open reset question as if its button had been pressed.
+  virtual void AnswerReset(bool yes) = 0;
+  virtual void FocusLapButton() = 0;
+
+  virtual void WriteLapFile(const std::string& path) = 0;
+  virtual void SaveSettings() = 0;
+};
+
+}  // namespace corvalen

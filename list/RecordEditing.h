@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "Stopwatch.h"
+
+namespace corvalen {
+
+// The "Data Edit" group edits the focused row, not the set of selected rows. The current lap's
+// driver and comment stand for CurrentDriver and PendingComment, which the next capture uses.
+
+// Fills the fields from the focused row (the list's selection changed).
+void ShowFocusedRow(Stopwatch& sw);
+// The driver or comment field's text changed, was picked, or the field lost the focus.
+void StoreDriver(Stopwatch& sw, const std::string& text);
+void StoreComment(Stopwatch& sw, const std::string& text);
+// "Last": select and show the current lap alone.
+void MoveToLast(Stopwatch& sw);
+// Selects every row; the last ends up focused. The fields are not refilled.
+void SelectAll(Stopwatch& sw);
+
+}  // namespace corvalen

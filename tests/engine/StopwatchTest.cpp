@@ -1,0 +1,376 @@
+#include "Stopwatch.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeHost.h"
+#include "TimeText.h"
+
+namespace corvalen {
+namespace {
+
+using test::FakeHost;
+
+class StopwatchTest : public ::testing::Test {
+ protected:
+  StopwatchTest() {
+    settings.ProgramFolder = "/prog/";
+    settings.LapSoundMode = "1";
+    settings.AlarmSoundMode = "0";
+    settings.SaveFileName = "laptime.txt";
+    sw.Reset(0);
+  }
+  void CaptureAt(uint32_t tick) { sw.LapCapture(tick); }
+  void StopAt(uint32_t tick) {
+    host.tick = tick;
+    sw.Stop();
+  }
+  const LapRecord& Row(int i) const { return sw.table.Row(i); }
+
+  Settings settings;
+  FakeHost host;
+  Stopwatch sw{settings, host};
+};
+
+TEST_F(StopwatchTest, StartUpHoldsTheFreshBaseRowFocusedAndSelected) {
+  ASSERT_EQ(sw.table.Count(), 1);
+  EXPECT_EQ(Row(0).time, "Ready");
+  EXPECT_EQ(Row(0).lap, "");
+  EXPECT_EQ(Row(0).display, "");
+  EXPECT_EQ(sw.table.Focus(), 0);
+  EXPECT_TRUE(sw.table.IsSelected(0));
+  EXPECT_EQ(sw.State, RunState::Ready);
+}
+
+// The worked example: start, two laps, stop, restart, lap.
+TEST_F(StopwatchTest, WorkedExampleRun) {
+  const struct {
+    const char* event;
+    uint32_t tick;
+    uint32_t startTick;
+    int32_t heldTotal, prevSplit, lastSplit, lastLapTime;
+    int row;
+    const char* split;
+    const char* lapTime;
+  } steps[] = {
+      {"start", 10000, 10000, 0, 0, 0, 0, 0, "00:00:00.000", "00:00:00.000"},
+      {"lap", 72500, 10000, 0, 0, 62500, 62500, 1, "00:01:02.500", "00:01:02.500"},
+      {"lap", 140000, 10000, 0, 62500, 130000, 67500, 2, "00:02:10.000", "00:01:07.500"},
+      {"stop", 150000, 10000, 140000, 130000, 140000, 10000, 3, "00:02:20.000", "00:00:10.000"},
+      {"restart", 200000, 200000, 140000, 140000, 140000, 0, 4, "00:02:20.000", "00:00:00.000"},
+      {"lap", 230000, 200000, 140000, 140000, 170000, 30000, 5, "00:02:50.000", "00:00:30.000"},
+  };
+  for (const auto& s : steps) {
+    if (std::string(s.event) == "stop")
+      StopAt(s.tick);
+    else
+      CaptureAt(s.tick);
+    SCOPED_TRACE(s.event);
+    EXPECT_EQ(sw.StartTick, s.startTick);
+    EXPECT_EQ(sw.HeldTotal, s.heldTotal);
+    EXPECT_EQ(sw.PrevSplit, s.prevSplit);
+    EXPECT_EQ(sw.LastSplit, s.lastSplit);
+    EXPECT_EQ(sw.LastLapTime, s.lastLapTime);
+    EXPECT_EQ(Row(s.row).split, s.split);
+    EXPECT_EQ(Row(s.row).lapTime, s.lapTime);
+    if (std::string(s.event) == "restart") {
+      host.tick = 215000;
+      sw.DisplayTick();
+      EXPECT_EQ(sw.readOuts.total, "00:02:35.000");
+      EXPECT_EQ(sw.readOuts.currentLap, "00:00:15.000");
+    }
+  }
+  EXPECT_EQ(Row(3).comment, "(Stop) ");
+  EXPECT_EQ(Row(4).comment, "(Restart) ");
+}
+
+TEST_F(StopwatchTest, TimesSurviveTheTickCounterWrapping) {
+  const uint32_t start = 0xFFFFFFFFu - 30000;  // 30 s before the wrap
+  CaptureAt(start);
+  CaptureAt(start + 62500);  // wraps
+  CaptureAt(start + 130000);
+  EXPECT_EQ(Row(1).split, "00:01:02.500");
+  EXPECT_EQ(Row(2).lapTime, "00:01:07.500");
+  host.tick = start + 140000;
+  sw.DisplayTick();
+  EXPECT_EQ(sw.readOuts.total, "00:02:20.000");
+  EXPECT_EQ(sw.readOuts.currentLap, "00:00:10.000");
+}
+
+TEST_F(StopwatchTest, RowsByKindAfterStartTwoLapsAndStop) {
+  sw.CurrentDriver = "Kim";
+  sw.PendingComment = "dry";
+  host.clock = "9:05:01";
+  CaptureAt(1000);
+  CaptureAt(61000);
+  CaptureAt(121000);
+  ASSERT_EQ(sw.table.Count(), 4);
+  EXPECT_EQ(Row(0).lap, " 0");
+  EXPECT_EQ(Row(0).time, "9:05:01");
+  EXPECT_EQ(Row(0).comment, "dry");
+  EXPECT_EQ(Row(1).comment, "") << "the pending comment goes to one lap only";
+  EXPECT_EQ(Row(0).display, "  0\t9:05:01\t00:00:00.000\t00:00:00.000\tKim\tdry");
+  EXPECT_EQ(Row(3).lap, " 3");
+  EXPECT_EQ(Row(3).time, "Running");
+  EXPECT_EQ(Row(3).driver, "Kim");
+  EXPECT_EQ(Row(3).display, "");
+
+  sw.CurrentDriver.clear();
+  CaptureAt(130000);
+  EXPECT_EQ(Row(3).display, "  3\t9:05:01\t00:02:09.000\t00:00:09.000\t\t")
+      << "empty driver and comment end the display row with two TABs";
+
+  StopAt(140000);
+  EXPECT_EQ(sw.State, RunState::Stopped);
+  EXPECT_EQ(Row(4).comment, "(Stop) ");
+  const LapRecord& mark = Row(5);
+  EXPECT_EQ(mark.lap, " 5");
+  EXPECT_EQ(mark.time, "End");
+  EXPECT_EQ(mark.split + mark.lapTime + mark.driver + mark.comment + mark.display, "");
+  EXPECT_EQ(sw.fields.lap, "0");
+}
+
+TEST_F(StopwatchTest, FocusFollowsTheCurrentLapOnlyWhenItWasThere) {
+  sw.CurrentDriver = "Kim";
+  CaptureAt(1000);
+  CaptureAt(2000);
+  EXPECT_EQ(sw.table.Focus(), 2);
+  EXPECT_EQ(sw.fields.lap, " 2");
+  EXPECT_EQ(sw.fields.split, "");
+  EXPECT_EQ(sw.fields.driver, "Kim");
+
+  // Focus on a finished lap stays there, showing that lap's driver.
+  sw.table.FocusOnly(1);
+  sw.table.Row(1).driver = "Lee";
+  sw.fields.comment = "typed";
+  CaptureAt(3000);
+  EXPECT_EQ(sw.table.Focus(), 1);
+  EXPECT_TRUE(sw.table.IsSelected(1));
+  EXPECT_FALSE(sw.table.IsSelected(3));
+  EXPECT_EQ(sw.fields.lap, " 1");
+  EXPECT_EQ(sw.fields.split, "00:00:01.000");
+  EXPECT_EQ(sw.fields.driver, "Lee");
+  EXPECT_EQ(sw.fields.comment, "");
+}
+
+TEST_F(StopwatchTest, DeviceLapStampedBeforeTheLastLapReadsNegative) {
+  CaptureAt(10000);
+  CaptureAt(50000);   // keyboard lap
+  CaptureAt(49950);   // device lap handed over later with an earlier stamp
+  EXPECT_EQ(Row(2).lapTime, "--:--:--.---");
+  EXPECT_EQ(Row(2).split, MakeTimeFormat(39950));
+}
+
+TEST_F(StopwatchTest, LapSoundByMode) {
+  settings.LapSoundFile = "/snd/lap.wav";
+  const struct {
+    const char* mode;
+    std::vector<std::string> played;
+  } cases[] = {{"1", {""}}, {"2", {"/snd/lap.wav"}}, {"0", {}}, {"1 ", {}}, {"3", {}}};
+  for (const auto& c : cases) {
+    settings.LapSoundMode = c.mode;
+    host.sounds.clear();
+    CaptureAt(1000);
+    EXPECT_EQ(host.sounds, c.played) << '"' << c.mode << '"';
+  }
+}
+
+TEST_F(StopwatchTest, EachRunGetsItsOwnFileNamedAfterItsStart) {
+  settings.SaveFolder = "/laps/";
+  host.stamp = "261216_093000";
+  CaptureAt(1000);
+  EXPECT_EQ(settings.SaveFileName, "/laps/261216_093000.txt");
+  host.stamp = "261216_094500";
+  StopAt(5000);
+  CaptureAt(9000);  // restart: same file
+  EXPECT_EQ(settings.SaveFileName, "/laps/261216_093000.txt");
+  EXPECT_EQ(host.settingsSaved, 0);
+}
+
+TEST_F(StopwatchTest, EmptySaveFileNameWhileRunningFallsBackToTheProgramFolder) {
+  CaptureAt(1000);
+  settings.SaveFileName.clear();
+  host.stamp = "261216_100000";
+  CaptureAt(2000);
+  EXPECT_EQ(settings.SaveFolder, "/prog/");
+  EXPECT_EQ(settings.SaveFileName, "/prog/261216_100000.txt");
+  EXPECT_EQ(host.settingsSaved, 1);
+}
+
+TEST_F(StopwatchTest, AutoSaveWritesAfterEveryLap) {
+  settings.SaveFolder = "/laps/";
+  CaptureAt(1000);
+  EXPECT_TRUE(host.writes.empty());
+  settings.AutoSave = -1;  // any non-zero value is on
+  CaptureAt(2000);
+  StopAt(3000);
+  EXPECT_EQ(host.writes, (std::vector<std::string>{"/laps/261216_120000.txt",
+                                                   "/laps/261216_120000.txt"}));
+}
+
+TEST_F(StopwatchTest, StopAndClearMeanNothingWhileReady) {
+  StopAt(5000);
+  sw.Clear();
+  EXPECT_EQ(sw.State, RunState::Ready);
+  EXPECT_EQ(host.questions, 0);
+  EXPECT_EQ(sw.table.Count(), 1);
+}
+
+TEST_F(StopwatchTest, ClearAnsweredNoChangesNothing) {
+  CaptureAt(1000);
+  CaptureAt(2000);
+  host.answer = false;
+  bool openDuringQuestion = false;
+  host.whileAsking = [&] { openDuringQuestion = sw.ConfirmOpen; };
+  sw.Clear();
+  EXPECT_TRUE(openDuringQuestion);
+  EXPECT_FALSE(sw.ConfirmOpen);
+  EXPECT_EQ(sw.State, RunState::Running);
+  EXPECT_EQ(sw.table.Count(), 3);
+}
+
+TEST_F(StopwatchTest, ClearAnsweredYesDiscardsTheRunButKeepsTheDriver) {
+  sw.CurrentDriver = "Kim";
+  CaptureAt(1000);
+  StopAt(2000);
+  host.answer = true;
+  sw.Clear();
+  EXPECT_EQ(sw.State, RunState::Ready);
+  EXPECT_EQ(sw.HeldTotal, 0);
+  ASSERT_EQ(sw.table.Count(), 1);
+  EXPECT_EQ(Row(0).time, "Ready");
+  EXPECT_EQ(sw.table.Focus(), 0);
+  EXPECT_EQ(settings.SaveFileName, "");
+  EXPECT_EQ(sw.readOuts.total, "00:00:00.000");
+  EXPECT_EQ(sw.fields.lap, "0");
+  EXPECT_EQ(sw.fields.driver, "");
+  EXPECT_EQ(sw.CurrentDriver, "Kim");
+  EXPECT_EQ(host.lapButtonFocused, 1);
+
+  CaptureAt(9000);
+  EXPECT_EQ(Row(0).driver, "Kim");
+}
+
+TEST(RunCaptions, FollowTheState) {
+  const struct {
+    RunState state;
+    std::string lap, start, popup;
+    bool stop, clear;
+  } cases[] = {
+      {RunState::Ready, "START", "Start(&L)", "Start", false, false},
+      {RunState::Running, "LAP", "Lap(&L)", "Lap", true, true},
+      {RunState::Stopped, "START", "Start(&L)", "Start", false, true},
+  };
+  for (const auto& c : cases) {
+    const RunCaptions r = CaptionsFor(c.state);
+    EXPECT_EQ(r.lapButton, c.lap);
+    EXPECT_EQ(r.startItem, c.start);
+    EXPECT_EQ(r.startPopup, c.popup);
+    EXPECT_EQ(r.stopEnabled, c.stop);
+    EXPECT_EQ(r.clearEnabled, c.clear);
+  }
+}
+
+TEST_F(StopwatchTest, DisplayTickReadOutsByState) {
+  sw.readOuts.total = "stale";
+  host.tick = 5000;
+  sw.DisplayTick();
+  EXPECT_EQ(sw.readOuts.total, "00:00:00.000");
+  EXPECT_EQ(sw.readOuts.currentLap, "00:00:00.000");
+  EXPECT_EQ(sw.readOuts.clock, "12:00:00");
+
+  CaptureAt(10000);
+  CaptureAt(20000);
+  StopAt(25000);
+  host.tick = 99000;
+  sw.DisplayTick();
+  EXPECT_EQ(sw.readOuts.total, "00:00:15.000") << "stands still on the stop lap";
+  EXPECT_EQ(sw.readOuts.currentLap, "00:00:05.000");
+}
+
+TEST_F(StopwatchTest, LapAlarmSoundsOncePerOverlongLap) {
+  settings.AlarmInterval = 30;
+  settings.AlarmSoundMode = "1";
+  settings.LapSoundMode = "0";
+  CaptureAt(0);
+  const struct {
+    uint32_t tick;
+    size_t sounds;
+  } ticks[] = {{29900, 0}, {30000, 0}, {30100, 1}, {30200, 1}, {45000, 1}};
+  for (const auto& t : ticks) {
+    host.tick = t.tick;
+    sw.DisplayTick();
+    EXPECT_EQ(host.sounds.size(), t.sounds) << t.tick;
+  }
+  CaptureAt(50000);  // the next lap can sound again
+  host.tick = 80100;
+  sw.DisplayTick();
+  EXPECT_EQ(host.sounds.size(), 2u);
+}
+
+TEST_F(StopwatchTest, LapAlarmModesAndIntervals) {
+  settings.AlarmSoundFile = "/snd/alarm.wav";
+  settings.LapSoundMode = "0";
+  const struct {
+    const char* name;
+    int32_t interval;
+    const char* mode;
+    std::vector<std::string> played;
+    bool armedAfter;
+  } cases[] = {
+      {"default sound", 30, "1", {""}, false},
+      {"user file", 30, "2", {"/snd/alarm.wav"}, false},
+      {"mode 0 keeps it armed", 30, "0", {}, true},
+      {"mode 3 silent but used up", 30, "3", {}, false},
+      {"mode not a number", 30, "x", {}, false},
+      {"interval 0", 0, "1", {}, true},
+      {"negative interval", -5, "1", {}, true},
+      {"interval beyond 32-bit milliseconds", 2147484, "1", {}, true},
+  };
+  for (const auto& c : cases) {
+    sw.Reset(0);
+    settings.AlarmInterval = c.interval;
+    settings.AlarmSoundMode = c.mode;
+    host.sounds.clear();
+    CaptureAt(0);
+    host.tick = 2000000000;
+    sw.DisplayTick();
+    EXPECT_EQ(host.sounds, c.played) << c.name;
+    EXPECT_EQ(sw.AlarmArmed, c.armedAfter) << c.name;
+  }
+}
+
+TEST_F(StopwatchTest, NeverAlarmsWhileReady) {
+  settings.AlarmInterval = 1;
+  settings.AlarmSoundMode = "1";
+  sw.AlarmArmed = true;
+  host.tick = 100000;
+  sw.DisplayTick();
+  EXPECT_TRUE(host.sounds.empty());
+}
+
+// A full table stops the watch with the lap just taken as the stop lap, and refuses a restart,
+// so no recorded lap is lost and no row number overflows.
+TEST_F(StopwatchTest, FullTableStopsTheWatchAndKeepsEveryLap) {
+  settings.LapSoundMode = "0";
+  for (uint32_t i = 0; sw.State != RunState::Stopped; ++i) {
+    ASSERT_LT(sw.table.Count(), LapTable::kMaxRows + 1);
+    CaptureAt(1000 + i * 10);
+  }
+  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows);
+  EXPECT_EQ(Row(LapTable::kMaxRows - 1).time, "End");
+  EXPECT_EQ(Row(LapTable::kMaxRows - 2).lap, " 32765");
+  EXPECT_EQ(host.messages.size(), 1u);
+
+  CaptureAt(999999);
+  sw.Start();
+  EXPECT_EQ(sw.State, RunState::Stopped);
+  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows);
+  EXPECT_EQ(host.messages.size(), 3u);
+
+  host.answer = true;
+  sw.Clear();
+  EXPECT_EQ(sw.table.Count(), 1);
+}
+
+}  // namespace
+}  // namespace corvalen

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "StopwatchHost.h"
+
+namespace corvalen::test {
+
+// A host whose clocks the test sets, and which records what the stopwatch asked of it.
+class FakeHost : public StopwatchHost {
+ public:
+  uint32_t TickCount() override { return tick; }
+  std::string LongTimeNow() override { return clock; }
+  std::string FileStampNow() override { return stamp; }
+  void PlaySound(const std::string& file) override { sounds.push_back(file); }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  bool AskReset() override {
+    ++questions;
+    if (whileAsking) whileAsking();
+    if (answered) {
+      answered = false;
+      return answeredYes;
+    }
+    return answer;
+  }
+  void AnswerReset(bool yes) override {
+    answered = true;
+    answeredYes = yes;
+  }
+  void FocusLapButton() override { ++lapButtonFocused; }
+  void WriteLapFile(const std::string& path) override { writes.push_back(path); }
+  void SaveSettings() override { ++settingsSaved; }
+
+  uint32_t tick = 0;
+  std::string clock = "12:00:00";
+  std::string stamp = "261216_120000";
+  bool answer = false;  // what the user answers to the reset question
+  std::function<void()> whileAsking;  // runs inside the question, like nested display ticks
+
+  std::vector<std::string> sounds;
+  std::vector<std::string> messages;
+  std::vector<std::string> writes;
+  int questions = 0;
+  int lapButtonFocused = 0;
+  int settingsSaved = 0;
+
+ private:
+  bool answered = false;
+  bool answeredYes = false;
+};
+
+}  // namespace corvalen::test
