@@ -21,3 +21,13 @@ void RegisterFontSubstitutes() {
 }
 
 }  // namespace corvalen
+
+namespace corvalen {
+
+QFont FaceFont(const QString& name) {
+  QFont font;
+  font.setFamilies(QStringList{name} + QFont::substitutes(name));
+  return font;
+}
+
+}  // namespace corvalen

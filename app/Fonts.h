@@ -7,3 +7,13 @@ namespace corvalen {
 void RegisterFontSubstitutes();
 
 }  // namespace corvalen
+
+#include <QFont>
+
+namespace corvalen {
+
+// A font of the named face, rendered with its registered substitute when the face itself is not
+// installed; the name stays as given.
+QFont FaceFont(const QString& name);
+
+}  // namespace corvalen

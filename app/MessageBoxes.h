@@ -10,6 +10,7 @@ namespace corvalen {
 class MessageBoxes : public Messages {
  public:
   explicit MessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+  void SetParent(QWidget* parent) { parent_ = parent; }
   void Show(const std::string& text) override;
   void ShowError(const std::string& caption, const std::string& text) override;
 

@@ -1,31 +1,151 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
 #include "MessageBoxes.h"
 #include "Settings.h"
+#include "Sound.h"
+#include "Stopwatch.h"
 #include "WordLists.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QHeaderView;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QGroupBox;
 
 namespace corvalen {
 
-// The main window: owns the run's state and wires the controls to the logic.
-class TLapMain : public QMainWindow {
+class LapListView;
+class TAboutBox;
+class TForm3;
+
+// What the window needs from outside; the program passes the real ones, tests their fakes.
+struct AppServices {
+  Messages* messages = nullptr;
+  Sound* sound = nullptr;
+  std::string programFolder;  // with a trailing separator
+};
+
+// The main window. It owns the run's state and wires every control to the logic: handlers hand
+// events to the stopwatch and the editing functions, then Sync() shows the resulting state.
+class TLapMain : public QMainWindow, public StopwatchHost {
   Q_OBJECT
 
  public:
-  explicit TLapMain(QWidget* parent = nullptr);
+  explicit TLapMain(const AppServices& services, QWidget* parent = nullptr);
+  ~TLapMain() override;
+
+  // StopwatchHost
+  uint32_t TickCount() override;
+  std::string LongTimeNow() override;
+  std::string FileStampNow() override;
+  void PlaySound(const std::string& file) override;
+  void ShowMessage(const std::string& text) override;
+  bool AskReset() override;
+  void AnswerReset(bool yes) override;
+  void FocusLapButton() override;
+  void WriteLapFile(const std::string& path) override;
+  void SaveSettings() override;
+
+  // Command handlers, named after the controls that run them.
+  void START1Click();
+  void Stop1Click();
+  void CLEAR1Click();
+  void KX1Click();
+  void S1Click();
+  void Copy1Click();
+  void SelectAllA1Click();
+  void PopupMenu1aClick();
+  void PopupMenu1bClick();
+  void PropatieP1Click();
+  void about1Click();
+  void Button1Click();
+  void LAPClick();
+  void LAPMouseDown();
+  void Timer1Timer();
+
+  // State the tests look at.
+  Stopwatch& Watch() { return sw_; }
+  Settings& Config() { return settings_; }
+  const WordLists& Words() const { return words_; }
+  bool CtrlHeld() const { return ctrlHeld_; }
+  bool LapPressed() const { return lapPressed_; }
+  QPushButton* LapButton() const { return LAP; }
+  LapListView* List() const { return ListBox1; }
+  QHeaderView* Header() const { return HeaderControl1; }
+  QTimer* DisplayTimer() const { return Timer1; }
+  TForm3* ResetQuestion() const { return Form3; }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
+  void BuildWindow();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildDataEdit();
   void FormShow();
   void StartUp();
+  void FormResize();
+  void ApplyListFont();
+  void HeaderControl1SectionResize(int section);
+  void ListBox1Click();
+  void ComboBox2Exit();
+  void DataCommentExit();
+  bool FormKeyDown(QKeyEvent* event);
+  void FormKeyUp(QKeyEvent* event);
+  void Sync();
 
-  bool StartupDone = false;
+  AppServices services_;
   Settings settings_;
   WordLists words_;
-  MessageBoxes messages_{this};
+  Stopwatch sw_{settings_, *this};
+
+  bool StartupDone = false;
+  bool ctrlHeld_ = false;
+  bool lapPressed_ = false;
+  uint64_t shownRevision_ = ~uint64_t{0};
+
+  QWidget* client_ = nullptr;
+  QToolBar* ToolBar1 = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label11 = nullptr;
+  QLabel* Label5 = nullptr;
+  QHeaderView* HeaderControl1 = nullptr;
+  LapListView* ListBox1 = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLineEdit* DataSprit = nullptr;
+  QLineEdit* DataLap = nullptr;
+  QPushButton* Button1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QComboBox* DataComment = nullptr;
+  QFrame* Panel1 = nullptr;
+  QPushButton* LAP = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  QAction* START1 = nullptr;
+  QAction* Stop1 = nullptr;
+  QAction* CLEAR1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* Start2 = nullptr;
+  QAction* Stop2 = nullptr;
+  QAction* Clear2 = nullptr;
+
+  TForm3* Form3 = nullptr;
+  TAboutBox* AboutBox = nullptr;
 };
 
 }  // namespace corvalen

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+
+namespace corvalen {
+
+// A large time read-out: black on white, centred. The design sizes were made for a narrower face
+// than the ones installed here, so a text that would not fit is drawn condensed rather than cut.
+class ReadOut : public QLabel {
+  Q_OBJECT
+
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace corvalen

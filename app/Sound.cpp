@@ -1,0 +1,36 @@
+#include "Sound.h"
+
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace corvalen {
+
+SoundEffects::SoundEffects() = default;
+SoundEffects::~SoundEffects() = default;
+
+void SoundEffects::Play(const std::string& file) {
+  // Created on first use, so a program that never sounds never opens the audio device.
+  if (!defaultEffect_) {
+    defaultEffect_ = std::make_unique<QSoundEffect>();
+    defaultEffect_->setSource(QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
+    fileEffect_ = std::make_unique<QSoundEffect>();
+  }
+  defaultEffect_->stop();
+  fileEffect_->stop();
+
+  const QString path = QString::fromLocal8Bit(file);
+  const QFileInfo info(path);
+  if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
+    defaultEffect_->play();
+    return;
+  }
+  const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+  if (fileEffect_->source() != url) fileEffect_->setSource(url);
+  if (fileEffect_->status() == QSoundEffect::Error)
+    defaultEffect_->play();
+  else
+    fileEffect_->play();
+}
+
+}  // namespace corvalen

@@ -1,0 +1,180 @@
+// The main window's command handlers, keys and LAP button, and the stopwatch's host services.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Clear.h"
+#include "ConfigFile.h"
+#include "LapListView.h"
+#include "LocalTime.h"
+#include "RecordEditing.h"
+#include "TickCount.h"
+#include "Unit1.h"
+#include "Version.h"
+
+namespace corvalen {
+
+uint32_t TLapMain::TickCount() { return GetTickCount(); }
+std::string TLapMain::LongTimeNow() { return LongTimeText(QTime::currentTime()); }
+std::string TLapMain::FileStampNow() { return FileStamp(QDateTime::currentDateTime()); }
+void TLapMain::PlaySound(const std::string& file) { services_.sound->Play(file); }
+void TLapMain::ShowMessage(const std::string& text) { services_.messages->Show(text); }
+
+bool TLapMain::AskReset() {
+  Sync();
+  return Form3->exec() == TForm3::kYes;
+}
+
+void TLapMain::AnswerReset(bool yes) {
+  if (Form3->isVisible()) Form3->done(yes ? TForm3::kYes : TForm3::kNo);
+}
+
+void TLapMain::FocusLapButton() { LAP->setFocus(); }
+void TLapMain::WriteLapFile(const std::string&) {}
+void TLapMain::SaveSettings() { SaveParameters(settings_, *services_.messages); }
+
+void TLapMain::START1Click() {
+  sw_.Start();
+  Sync();
+}
+
+void TLapMain::Stop1Click() {
+  sw_.Stop();
+  Sync();
+}
+
+void TLapMain::CLEAR1Click() {
+  sw_.Clear();
+  Sync();
+}
+
+void TLapMain::KX1Click() { close(); }
+
+void TLapMain::S1Click() {}
+void TLapMain::Copy1Click() {}
+void TLapMain::PopupMenu1aClick() {}
+void TLapMain::PopupMenu1bClick() {}
+void TLapMain::PropatieP1Click() {}
+
+void TLapMain::SelectAllA1Click() {
+  SelectAll(sw_);
+  Sync();
+}
+
+void TLapMain::about1Click() { AboutBox->exec(); }
+
+void TLapMain::Button1Click() {
+  MoveToLast(sw_);
+  Sync();
+}
+
+void TLapMain::ListBox1Click() {
+  ShowFocusedRow(sw_);
+  Sync();
+}
+
+void TLapMain::ComboBox2Exit() {
+  StoreDriver(sw_, ComboBox2->currentText().toLocal8Bit().toStdString());
+  Sync();
+}
+
+void TLapMain::DataCommentExit() {
+  StoreComment(sw_, DataComment->currentText().toLocal8Bit().toStdString());
+  Sync();
+}
+
+// The lap is taken when a mouse button goes down, whichever button; the click that follows at the
+// release is then ignored.
+void TLapMain::LAPMouseDown() {
+  const uint32_t tick = GetTickCount();
+  lapPressed_ = true;
+  sw_.LapCapture(tick);
+  Sync();
+}
+
+void TLapMain::LAPClick() {
+  if (lapPressed_) return;
+  sw_.LapCapture(GetTickCount());
+  Sync();
+}
+
+void TLapMain::Timer1Timer() {
+  sw_.DisplayTick();
+  Sync();
+}
+
+// Returns true when the key has been used up (Enter, which presses a button).
+bool TLapMain::FormKeyDown(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Control:
+      ctrlHeld_ = true;
+      break;
+    case Qt::Key_C:
+      if (ctrlHeld_) Copy1Click();
+      break;
+    case Qt::Key_A:
+      if (ctrlHeld_) SelectAllA1Click();
+      break;
+    case Qt::Key_Escape:
+      sw_.table.DeselectAll();
+      Button1Click();
+      LAP->setFocus();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      // Enter presses the focused push button, or else LAP, the window's default button; every
+      // automatic repeat presses it again.
+      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      if (button && button != LAP)
+        button->click();
+      else
+        LAPClick();
+      return true;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+void TLapMain::FormKeyUp(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control) ctrlHeld_ = false;
+  // LAPKeyUp: any key released on the focused LAP button makes Enter and Space work again.
+  if (QApplication::focusWidget() == LAP) lapPressed_ = false;
+}
+
+bool TLapMain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Resize:
+      if (watched == client_) FormResize();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (watched == LAP) LAPMouseDown();
+      break;
+    case QEvent::FocusOut:
+      if (watched == ComboBox2 || watched == ComboBox2->lineEdit()) ComboBox2Exit();
+      if (watched == DataComment || watched == DataComment->lineEdit()) DataCommentExit();
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // Each key once, at the control that has the focus in this window (a modal dialog's keys
+      // are its own).
+      QWidget* focus = QApplication::focusWidget();
+      const bool mine = focus ? watched == focus && focus->window() == this : watched == this;
+      if (!mine) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (event->type() == QEvent::KeyPress) return FormKeyDown(key);
+      FormKeyUp(key);
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace corvalen

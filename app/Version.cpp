@@ -1,0 +1,50 @@
+#include "Version.h"
+
+#include "Fonts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace corvalen {
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setWindowTitle(QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ情報"));
+  setFixedSize(298, 213);
+  QFont base = FaceFont(QStringLiteral(u"ＭＳ Ｐゴシック"));
+  base.setPixelSize(12);
+  setFont(base);
+
+  auto* panel = new QFrame(this);
+  panel->setGeometry(8, 8, 281, 129);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setLineWidth(2);
+
+  auto* icon = new QLabel(panel);
+  icon->setGeometry(16, 24, 65, 57);
+  icon->setPixmap(QPixmap(QStringLiteral(":/icons/corvalen.png")));
+  icon->setScaledContents(true);
+
+  auto* product = new QLabel(QStringLiteral("Corvalen"), panel);
+  QFont bold = base;
+  bold.setPixelSize(32);
+  bold.setBold(true);
+  product->setFont(bold);
+  product->move(104, 24);
+  product->adjustSize();
+
+  auto* version = new QLabel(QStringLiteral(u"Version 1.00β"), panel);
+  QFont small = base;
+  small.setPixelSize(15);
+  version->setFont(small);
+  version->setGeometry(168, 64, 97, 15);
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setGeometry(111, 176, 75, 25);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+}  // namespace corvalen

@@ -1,0 +1,235 @@
+// The main window under Qt Test: LAP button and key semantics, captions, the reset question while
+// the display tick runs, and the layout rule.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "Clear.h"
+#include "ConfigFile.h"
+#include "FakeMessages.h"
+#include "FakeSound.h"
+#include "LapListView.h"
+#include "TempDir.h"
+#include "Unit1.h"
+
+using namespace corvalen;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<test::TempDir> dir_;
+  test::FakeMessages messages_;
+  test::FakeSound sound_;
+  std::unique_ptr<TLapMain> main_;
+
+  int Rows() const { return main_->Watch().table.Count(); }
+  QLabel* Find(const char* hint) {
+    for (auto* label : main_->findChildren<QLabel*>())
+      if (label->toolTip() == QLatin1String(hint)) return label;
+    return nullptr;
+  }
+  // Runs the event loop until the reset question is open, then answers it with a button.
+  void AnswerResetLater(const char* buttonText, int afterMs) {
+    QTimer::singleShot(afterMs, this, [this, buttonText] {
+      for (auto* b : main_->ResetQuestion()->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8(buttonText)) b->click();
+    });
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<test::TempDir>();
+    Settings defaults;
+    DefaultParameters(defaults);
+    defaults.ListFontName = "DejaVu Sans";
+    dir_->Write("lap.cfg", FormatParameters(defaults));
+    messages_.shown.clear();
+    main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path()});
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    main_->activateWindow();
+  }
+  void cleanup() {
+    main_.reset();
+    dir_.reset();
+  }
+
+  void startUpShowsTheBaseRowAndNoMessage() {
+    QVERIFY(messages_.shown.empty());
+    QCOMPARE(Rows(), 1);
+    QCOMPARE(main_->Watch().table.Row(0).time, std::string("Ready"));
+    QCOMPARE(main_->LapButton()->text(), QStringLiteral("START"));
+    QVERIFY(main_->DisplayTimer()->isActive());
+  }
+
+  void anyMouseButtonTakesTheLapAtThePress() {
+    QPushButton* lap = main_->LapButton();
+    QTest::mousePress(lap, Qt::RightButton);
+    QCOMPARE(Rows(), 2);
+    QVERIFY(main_->LapPressed());
+    QTest::mouseRelease(lap, Qt::RightButton);
+    QTest::mouseClick(lap, Qt::LeftButton);
+    QCOMPARE(Rows(), 3);  // the click at the release is not a second lap
+  }
+
+  void enterAfterAMouseLapWaitsForAKeyReleaseOnLap() {
+    QPushButton* lap = main_->LapButton();
+    QTest::mouseClick(lap, Qt::LeftButton);
+    QCOMPARE(Rows(), 2);
+    lap->setFocus();
+    QTest::keyPress(lap, Qt::Key_Return);
+    QCOMPARE(Rows(), 2);  // Enter right after a mouse lap is ignored
+    QTest::keyRelease(lap, Qt::Key_Return);
+    QVERIFY(!main_->LapPressed());
+    QTest::keyClick(lap, Qt::Key_Return);
+    QCOMPARE(Rows(), 3);
+    // Automatic repeats each take a lap.
+    QTest::keyPress(lap, Qt::Key_Return, Qt::NoModifier);
+    QTest::keyEvent(QTest::Press, lap, Qt::Key_Return, Qt::NoModifier);
+    QCOMPARE(Rows(), 5);
+  }
+
+  void enterInTheDriverFieldNeedsEscAfterAMouseLap() {
+    QTest::mouseClick(main_->LapButton(), Qt::LeftButton);
+    QCOMPARE(Rows(), 2);
+    auto* driver = main_->findChildren<QComboBox*>().first();
+    driver->lineEdit()->setFocus();
+    QTest::keyClick(driver->lineEdit(), Qt::Key_Return);
+    QCOMPARE(Rows(), 2);
+    // Esc moves the focus to LAP, so its release arrives there.
+    QTest::keyPress(driver->lineEdit(), Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), main_->LapButton());
+    QTest::keyRelease(main_->LapButton(), Qt::Key_Escape);
+    QTest::keyClick(main_->LapButton(), Qt::Key_Return);
+    QCOMPARE(Rows(), 3);
+  }
+
+  void spaceOnLapTakesOneLapAtTheRelease() {
+    QPushButton* lap = main_->LapButton();
+    lap->setFocus();
+    QTest::keyPress(lap, Qt::Key_Space);
+    QCOMPARE(Rows(), 1);
+    QTest::keyRelease(lap, Qt::Key_Space);
+    QCOMPARE(Rows(), 2);
+  }
+
+  void captionsFollowTheState() {
+    auto startItem = [this] {
+      for (auto* a : main_->menuBar()->actions().at(2)->menu()->actions())
+        if (a->text().contains(QStringLiteral("(&L)"))) return a->text();
+      return QString();
+    };
+    QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
+    main_->START1Click();
+    QCOMPARE(main_->LapButton()->text(), QStringLiteral("LAP"));
+    QCOMPARE(startItem(), QStringLiteral("Lap(&L)"));
+    main_->Stop1Click();
+    QCOMPARE(main_->LapButton()->text(), QStringLiteral("START"));
+    QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
+    QCOMPARE(main_->Watch().table.Row(Rows() - 1).time, std::string("End"));
+  }
+
+  void clearAnsweredNoWhileTheTickKeepsCounting() {
+    main_->START1Click();
+    QTest::qWait(150);
+    QLabel* total = Find("Total time");
+    QVERIFY(total);
+    const QString before = total->text();
+    AnswerResetLater("いいえ(&N)", 400);
+    main_->CLEAR1Click();
+    QVERIFY(total->text() != before);  // the display tick ran while the question was open
+    QCOMPARE(main_->Watch().State, RunState::Running);
+    QCOMPARE(Rows(), 2);
+  }
+
+  void clearAnsweredYesEmptiesTheRun() {
+    main_->START1Click();
+    main_->START1Click();
+    AnswerResetLater("はい(&Y)", 250);
+    main_->CLEAR1Click();
+    QCOMPARE(main_->Watch().State, RunState::Ready);
+    QCOMPARE(Rows(), 1);
+    QTest::qWait(150);
+    QCOMPARE(Find("Total time")->text(), QStringLiteral("00:00:00.000"));
+    QTRY_COMPARE(main_->focusWidget(), main_->LapButton());
+  }
+
+  void ctrlAndEscKeys() {
+    main_->START1Click();
+    main_->START1Click();
+    main_->START1Click();
+    QWidget* list = main_->List();
+    list->setFocus();
+    QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
+    QVERIFY(main_->CtrlHeld());
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    for (int i = 0; i < Rows(); ++i) QVERIFY(main_->Watch().table.IsSelected(i));
+    QTest::keyRelease(list, Qt::Key_Control);
+    QVERIFY(!main_->CtrlHeld());
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(main_->Watch().table.IsSelected(Rows() - 1));
+    QVERIFY(!main_->Watch().table.IsSelected(0));
+    QCOMPARE(main_->Watch().table.Focus(), Rows() - 1);
+    QCOMPARE(QApplication::focusWidget(), main_->LapButton());
+  }
+
+  void wideningTheWindowWidensTheStretchingControls() {
+    QHeaderView* header = main_->Header();
+    QWidget* list = main_->List();
+    auto* group = main_->findChild<QGroupBox*>();
+    auto* driver = main_->findChildren<QComboBox*>().first();
+    QPushButton* lap = main_->LapButton();
+    const int listWidth = list->width(), comment = header->sectionSize(5);
+    const int groupWidth = group->width(), driverWidth = driver->width(), lapWidth = lap->width();
+    QCOMPARE(listWidth, main_->centralWidget()->width() + 8 - 30);
+    QCOMPARE(comment, listWidth - (40 + 60 + 90 + 90 + 70) - 40);
+
+    const int n = 37;
+    main_->resize(main_->width() + n, main_->height());
+    QTRY_COMPARE(list->width(), listWidth + n);
+    QCOMPARE(header->width(), listWidth + n);
+    QCOMPARE(header->sectionSize(5), comment + n);
+    QCOMPARE(group->width(), groupWidth + n);
+    QCOMPARE(driver->width(), driverWidth + n);
+    QCOMPARE(lap->width(), lapWidth + n);
+  }
+
+  void aLowWindowKeepsAFiftyPixelList() {
+    main_->resize(main_->width(), 300);
+    QTRY_VERIFY(main_->List()->height() <= 50);
+    QVERIFY(main_->List()->height() > 50 - main_->List()->RowHeight());
+    auto* group = main_->findChild<QGroupBox*>();
+    QCOMPARE(group->y(), main_->List()->y() + main_->List()->height() + 1);
+  }
+
+  void headerResizeKeepsCommentAtTheRemainder() {
+    QHeaderView* header = main_->Header();
+    const int comment = header->sectionSize(5);
+    header->resizeSection(4, header->sectionSize(4) + 25);
+    QCOMPARE(header->sectionSize(5), comment - 25);
+    header->resizeSection(5, 500);
+    QCOMPARE(header->sectionSize(5), comment - 25);  // the Comment section cannot be dragged
+    header->resizeSection(0, 10);
+    QCOMPARE(header->sectionSize(0), 30);
+    header->resizeSection(1, 2000);
+    QCOMPARE(header->sectionSize(5), 0);
+  }
+
+  void secondShowDoesNotRunStartUpAgain() {
+    main_->START1Click();
+    main_->hide();
+    main_->show();
+    QCOMPARE(Rows(), 2);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
