@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "LapFile.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "Sound.h"
@@ -37,7 +38,7 @@ struct AppServices {
 
 // The main window. It owns the run's state and wires every control to the logic: handlers hand
 // events to the stopwatch and the editing functions, then Sync() shows the resulting state.
-class TLapMain : public QMainWindow, public StopwatchHost {
+class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress {
   Q_OBJECT
 
  public:
@@ -55,6 +56,11 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   void FocusLapButton() override;
   void WriteLapFile(const std::string& path) override;
   void SaveSettings() override;
+
+  // WriteProgress: ProgressBar1 while a lap data file is written.
+  void Begin(int rows) override;
+  void Step(int row) override;
+  void End() override;
 
   // Command handlers, named after the controls that run them.
   void START1Click();
@@ -83,6 +89,8 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   LapListView* List() const { return ListBox1; }
   QHeaderView* Header() const { return HeaderControl1; }
   QTimer* DisplayTimer() const { return Timer1; }
+  QProgressBar* Progress() const { return ProgressBar1; }
+  LapFileWriter& LapFile() { return lapFile_; }
   TForm3* ResetQuestion() const { return Form3; }
 
  protected:
@@ -110,6 +118,9 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   Settings settings_;
   WordLists words_;
   Stopwatch sw_{settings_, *this};
+  LapFileWriter lapFile_{*this, *this};
+  int progressRows_ = 1;
+  int progressShown_ = -1;
 
   bool StartupDone = false;
   bool ctrlHeld_ = false;

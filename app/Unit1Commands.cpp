@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileDialog>
+#include <QProgressBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +35,28 @@ void TLapMain::AnswerReset(bool yes) {
 }
 
 void TLapMain::FocusLapButton() { LAP->setFocus(); }
-void TLapMain::WriteLapFile(const std::string&) {}
+void TLapMain::WriteLapFile(const std::string& path) { lapFile_.WriteLapFile(sw_.table, path); }
+
+void TLapMain::Begin(int rows) {
+  progressRows_ = std::max(1, rows);
+  progressShown_ = -1;
+  ProgressBar1->setRange(0, progressRows_);
+  ProgressBar1->setValue(0);
+  ProgressBar1->show();
+  ProgressBar1->repaint();
+}
+
+// The file is written on this thread, so the bar is repainted at once, but only when it has moved
+// by a whole percent: a long file must not spend its time painting.
+void TLapMain::Step(int row) {
+  const int percent = static_cast<int>(int64_t{row} * 100 / progressRows_);
+  if (percent == progressShown_) return;
+  progressShown_ = percent;
+  ProgressBar1->setValue(row);
+  ProgressBar1->repaint();
+}
+
+void TLapMain::End() { ProgressBar1->hide(); }
 void TLapMain::SaveSettings() { SaveParameters(settings_, *services_.messages); }
 
 void TLapMain::START1Click() {
@@ -53,7 +76,19 @@ void TLapMain::CLEAR1Click() {
 
 void TLapMain::KX1Click() { close(); }
 
-void TLapMain::S1Click() {}
+void TLapMain::S1Click() {
+  const std::string& name = settings_.SaveFileName;
+  const auto slash = name.rfind('/');
+  const std::string proposed = slash == std::string::npos ? name : name.substr(slash + 1);
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setDirectory(QString::fromLocal8Bit(settings_.SaveFolder));
+  dialog.selectFile(QString::fromLocal8Bit(proposed));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  WriteLapFile(dialog.selectedFiles().first().toLocal8Bit().toStdString());
+}
 void TLapMain::Copy1Click() {}
 void TLapMain::PopupMenu1aClick() {}
 void TLapMain::PopupMenu1bClick() {}

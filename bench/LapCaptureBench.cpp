@@ -1,0 +1,30 @@
+// The UI thread's work for one lap at several table sizes, without automatic saving.
+#include <benchmark/benchmark.h>
+
+#include "BenchRun.h"
+
+namespace corvalen {
+namespace {
+
+void BM_LapCapture(benchmark::State& state) {
+  Settings settings;
+  settings.LapSoundMode = "1";
+  test::FakeHost host;
+  Stopwatch sw(settings, host);
+  bench::FillRun(sw, host, static_cast<int>(state.range(0)));
+  uint32_t tick = host.tick;
+  for (auto _ : state) {
+    tick += 60000;
+    sw.LapCapture(tick);
+    state.PauseTiming();
+    sw.table.Remove(sw.table.Last());  // keep the size under test
+    host.sounds.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LapCapture)->Arg(1000)->Arg(10000)->Arg(32766)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace corvalen
+
+BENCHMARK_MAIN();

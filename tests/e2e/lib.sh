@@ -1,0 +1,111 @@
+# Helpers for end-to-end tests of the real corvalen under Xvfb, driven by xdotool.
+# Every process started here is ended by its id when the test exits.
+
+E2E_PIDS=()
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -n "${E2E_WORK:-}" ] && rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  [ -f "${E2E_WORK:-}/app.log" ] && sed 's/^/app: /' "$E2E_WORK/app.log" >&2
+  if [ -n "${DISPLAY:-}" ]; then import -window root "${E2E_SHOT:-/tmp/corvalen-e2e-failure.png}" 2>/dev/null || true; fi
+  exit 1
+}
+
+# A private X server on the first free display.
+e2e_start_x() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/tmp/corvalen-xvfb.log 2>&1 &
+  E2E_PIDS+=($!)
+  local number
+  read -r -t 10 number <"$fifo" || e2e_fail "Xvfb did not start"
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  local i
+  for i in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  e2e_fail "X server $DISPLAY does not answer"
+}
+
+# A program folder of its own with a copy of the binary, and a private runtime folder so the
+# single-instance lock is this test's alone.
+e2e_prepare() {
+  E2E_WORK=$(mktemp -d)
+  cp "$1" "$E2E_WORK/corvalen"
+  mkdir -m 700 "$E2E_WORK/run"
+  export XDG_RUNTIME_DIR="$E2E_WORK/run"
+  export QT_QPA_PLATFORM=xcb
+}
+
+e2e_write_cfg() {  # e2e_write_cfg AUTOSAVE SAVEFOLDER [PORT]
+  printf '=Parameters=\r\n0\r\n\r\n0\r\n\r\n0\r\nDejaVu Sans\r\n10\r\nDrivers.txt\r\nComments.txt\r\n%s\r\n%s\r\n%s\r\n=Parameters=\r\n' \
+    "${3:-}" "$1" "$2" >"$E2E_WORK/lap.cfg"
+}
+
+e2e_start_app() {
+  "$E2E_WORK/corvalen" >"$E2E_WORK/app.log" 2>&1 &
+  E2E_APP=$!
+  E2E_PIDS+=($E2E_APP)
+}
+
+# Waits for a visible window with exactly this title; prints its id.
+e2e_wait_window() {
+  local title=$1 id i
+  for i in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | tail -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  e2e_fail "no window titled '$title'"
+}
+
+# The main window (the one with a menu bar) among those titled Corvalen: the largest.
+e2e_main_window() {
+  local id best="" bestH=0 h i
+  for i in $(seq 1 100); do
+    for id in $(xdotool search --onlyvisible --name '^Corvalen$' 2>/dev/null); do
+      h=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
+      if [ "${h:-0}" -gt 300 ] && [ "$h" -gt "$bestH" ]; then best=$id; bestH=$h; fi
+    done
+    if [ -n "$best" ]; then
+      # No window manager here: give it the keyboard focus ourselves.
+      xdotool windowfocus "$best" 2>/dev/null || true
+      echo "$best"
+      return 0
+    fi
+    sleep 0.1
+  done
+  e2e_fail "the main window did not appear"
+}
+
+# Clicks at a point given relative to the window's bottom-left corner (the LAP button lives there).
+e2e_click_from_bottom() {
+  local win=$1 x=$2 fromBottom=$3 h
+  h=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
+  xdotool mousemove --window "$win" "$x" $((h - fromBottom)) click 1
+}
+
+e2e_now_ms() { date +%s%3N; }
+
+# Waits until the app has ended; prints its exit code.
+e2e_wait_exit() {
+  local pid=$1 i
+  for i in $(seq 1 "${2:-20}"); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      echo $?
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "running"
+}
