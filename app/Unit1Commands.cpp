@@ -1,5 +1,6 @@
 // The main window's command handlers, keys and LAP button, and the stopwatch's host services.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
@@ -9,6 +10,8 @@
 #include <QPushButton>
 
 #include "Clear.h"
+#include "ClipboardCopy.h"
+#include "LineEditing.h"
 #include "ConfigFile.h"
 #include "LapListView.h"
 #include "LocalTime.h"
@@ -89,9 +92,20 @@ void TLapMain::S1Click() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   WriteLapFile(dialog.selectedFiles().first().toLocal8Bit().toStdString());
 }
-void TLapMain::Copy1Click() {}
-void TLapMain::PopupMenu1aClick() {}
-void TLapMain::PopupMenu1bClick() {}
+void TLapMain::Copy1Click() {
+  if (const auto text = CopyText(sw_.table))
+    QGuiApplication::clipboard()->setText(QString::fromLocal8Bit(*text));
+}
+
+void TLapMain::PopupMenu1aClick() {
+  DeleteLines(sw_);
+  Sync();
+}
+
+void TLapMain::PopupMenu1bClick() {
+  InsertLine(sw_);
+  Sync();
+}
 void TLapMain::PropatieP1Click() {}
 
 void TLapMain::SelectAllA1Click() {

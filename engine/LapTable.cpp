@@ -24,6 +24,26 @@ void LapTable::Remove(int at) {
   ++revision_;
 }
 
+void LapTable::KeepRows(const std::vector<uint8_t>& keep) {
+  std::size_t out = 0;
+  int focus = focus_;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (!keep[i]) {
+      if (static_cast<int>(i) < focus_) --focus;
+      continue;
+    }
+    if (out != i) {
+      rows_[out] = std::move(rows_[i]);
+      selected_[out] = selected_[i];
+    }
+    ++out;
+  }
+  rows_.resize(out);
+  selected_.resize(out);
+  focus_ = std::min(focus, Count() - 1);
+  ++revision_;
+}
+
 void LapTable::RemoveAll() {
   rows_.clear();
   selected_.clear();

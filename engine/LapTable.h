@@ -23,6 +23,9 @@ class LapTable {
   void Append(LapRecord row);
   void Insert(int at, LapRecord row);  // the new row is not selected
   void Remove(int at);
+  // Removes every row whose flag is 0 in one pass; the focus moves as it would with one removal
+  // at a time (to the row that took a removed focused row's place).
+  void KeepRows(const std::vector<uint8_t>& keep);
   void RemoveAll();
 
   bool IsSelected(int i) const { return selected_[static_cast<std::size_t>(i)] != 0; }

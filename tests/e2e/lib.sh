@@ -22,7 +22,8 @@ e2e_start_x() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/tmp/corvalen-xvfb.log 2>&1 &
+  # -noreset: the server must not restart each time its last client leaves.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   E2E_PIDS+=($!)
   local number
   read -r -t 10 number <"$fifo" || e2e_fail "Xvfb did not start"

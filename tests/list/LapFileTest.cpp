@@ -1,0 +1,128 @@
+#include "LapFile.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "ListFixture.h"
+#include "TempDir.h"
+
+namespace corvalen {
+namespace {
+
+class RecordingProgress : public WriteProgress {
+ public:
+  void Begin(int rows) override { log.push_back("begin " + std::to_string(rows)); }
+  void Step(int row) override { last = row; }
+  void End() override { log.push_back("end"); }
+  std::vector<std::string> log;
+  int last = -1;
+};
+
+class LapFileTest : public test::ListFixture {
+ protected:
+  test::TempDir dir;
+  RecordingProgress progress;
+  LapFileWriter writer{host, progress};
+};
+
+TEST_F(LapFileTest, WritesEveryFinishedRowByteForByte) {
+  host.clock = "9:05:01";
+  sw.CurrentDriver = "Kim \"K\" Lee";
+  sw.PendingComment = "dry, warm";
+  Run({61000, 123500});
+  host.tick = 130000;
+  sw.Stop();
+  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  EXPECT_EQ(dir.Read("run.txt"),
+            " 0,9:05:01,00:00:00.000,00:00:00.000,\"Kim \"K\" Lee\",\"dry, warm\"\r\n"
+            " 1,9:05:01,00:01:01.000,00:01:01.000,\"Kim \"K\" Lee\",\"\"\r\n"
+            " 2,9:05:01,00:02:03.500,00:01:02.500,\"Kim \"K\" Lee\",\"\"\r\n"
+            " 3,9:05:01,00:02:10.000,00:00:06.500,\"Kim \"K\" Lee\",\"(Stop) \"\r\n");
+  EXPECT_EQ(progress.log, (std::vector<std::string>{"begin 4", "end"}));
+  EXPECT_EQ(progress.last, 3);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(writer.LapFileBusy);
+}
+
+TEST_F(LapFileTest, BaseRowAloneWritesNothing) {
+  writer.WriteLapFile(sw.table, dir.File("none.txt"));
+  EXPECT_FALSE(dir.Exists("none.txt"));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(writer.LapFileBusy);
+}
+
+TEST_F(LapFileTest, ReplacesAnExistingFileWhole) {
+  dir.Write("run.txt", std::string(10000, 'x'));
+  Run({1000});
+  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  EXPECT_EQ(dir.Read("run.txt").find('x'), std::string::npos);
+  EXPECT_EQ(std::count(dir.Read("run.txt").begin(), dir.Read("run.txt").end(), '\n'), 2);
+}
+
+TEST_F(LapFileTest, UnwritableFolderShowsTheMessageWithTheDateStamp) {
+  Run({1000});
+  host.stamp = "261216_101500";
+  writer.WriteLapFile(sw.table, dir.File("missing/run.txt"));
+  EXPECT_EQ(host.messages, std::vector<std::string>{"Can not open SAVE file.261216_101500.txt"});
+  EXPECT_FALSE(writer.LapFileBusy);
+  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  EXPECT_TRUE(dir.Exists("run.txt")) << "the next call tries again";
+}
+
+// A write that fails half way must leave the previous file as it was, and say so.
+TEST_F(LapFileTest, FailedWriteKeepsThePreviousFile) {
+  Run({1000});
+  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  const std::string before = dir.Read("run.txt");
+  for (uint32_t t = 2000; sw.table.Count() < 3000; t += 1000) sw.LapCapture(t);
+
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  const auto previous = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = saved;
+  tiny.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &tiny);
+  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(dir.Read("run.txt"), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+  EXPECT_FALSE(writer.LapFileBusy);
+}
+
+TEST_F(LapFileTest, BusyWriterGivesUpWithAConflict) {
+  Run({1000});
+  writer.LapFileBusy = true;  // held by a write still in progress
+  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  EXPECT_EQ(host.messages, std::vector<std::string>{"File Access Conflict."});
+  EXPECT_FALSE(dir.Exists("run.txt"));
+  EXPECT_TRUE(writer.LapFileBusy) << "the flag belongs to the call that holds it";
+}
+
+TEST_F(LapFileTest, AutoSaveHoldsRowsUpToTheLastLap) {
+  settings.AutoSave = 1;
+  struct Host : test::FakeHost {
+    LapFileWriter* writer = nullptr;
+    const LapTable* table = nullptr;
+    void WriteLapFile(const std::string& path) override { writer->WriteLapFile(*table, path); }
+  } autoHost;
+  RecordingProgress p;
+  LapFileWriter w(autoHost, p);
+  Stopwatch run(settings, autoHost);
+  autoHost.writer = &w;
+  autoHost.table = &run.table;
+  settings.SaveFolder = dir.Path();
+  run.Reset(0);
+  for (int k = 0; k < 4; ++k) {
+    run.LapCapture(1000 + k * 1000);
+    const std::string text = dir.Read("261216_120000.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), k + 1) << "after lap " << k;
+  }
+}
+
+}  // namespace
+}  // namespace corvalen
