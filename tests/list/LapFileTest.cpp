@@ -57,8 +57,9 @@ TEST_F(LapFileTest, ReplacesAnExistingFileWhole) {
   dir.Write("run.txt", std::string(10000, 'x'));
   Run({1000});
   writer.WriteLapFile(sw.table, dir.File("run.txt"));
-  EXPECT_EQ(dir.Read("run.txt").find('x'), std::string::npos);
-  EXPECT_EQ(std::count(dir.Read("run.txt").begin(), dir.Read("run.txt").end(), '\n'), 2);
+  const std::string text = dir.Read("run.txt");
+  EXPECT_EQ(text.find('x'), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
 }
 
 TEST_F(LapFileTest, UnwritableFolderShowsTheMessageWithTheDateStamp) {
