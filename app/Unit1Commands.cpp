@@ -33,9 +33,8 @@ bool TLapMain::AskReset() {
   return Form3->exec() == TForm3::kYes;
 }
 
-void TLapMain::AnswerReset(bool yes) {
-  if (Form3->isVisible()) Form3->done(yes ? TForm3::kYes : TForm3::kNo);
-}
+// Called only while the question is open; a second answer in the same tick overrides the first.
+void TLapMain::AnswerReset(bool yes) { Form3->done(yes ? TForm3::kYes : TForm3::kNo); }
 
 void TLapMain::FocusLapButton() { LAP->setFocus(); }
 void TLapMain::WriteLapFile(const std::string& path) { lapFile_.WriteLapFile(sw_.table, path); }

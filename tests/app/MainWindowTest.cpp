@@ -1,5 +1,6 @@
 // The main window under Qt Test: LAP button and key semantics, captions, the reset question while
 // the display tick runs, and the layout rule.
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -221,6 +222,51 @@ class MainWindowTest : public QObject {
     QCOMPARE(header->sectionSize(0), 30);
     header->resizeSection(1, 2000);
     QCOMPARE(header->sectionSize(5), 0);
+  }
+
+  void typingInTheDataEditGroupStoresIntoTheFocusedRow() {
+    main_->START1Click();
+    main_->START1Click();
+    auto boxes = main_->findChildren<QComboBox*>();
+    QComboBox* driver = boxes.at(0);
+    QComboBox* comment = boxes.at(1);
+    main_->Watch().table.FocusOnly(1);
+    QTest::keyClicks(driver->lineEdit(), QStringLiteral("Lee"));
+    QCOMPARE(main_->Watch().table.Row(1).driver, std::string("Lee"));
+    QCOMPARE(main_->Watch().CurrentDriver, std::string(""));
+
+    main_->Button1Click();  // Last: the current lap, shown by the program, stores nothing
+    QCOMPARE(driver->currentText(), QString());
+    QCOMPARE(main_->Watch().table.Row(1).driver, std::string("Lee"));
+    QTest::keyClicks(comment->lineEdit(), QStringLiteral("pit"));
+    QCOMPARE(main_->Watch().PendingComment, std::string("pit"));
+  }
+
+  void copyPutsTheSelectedRowsOnTheClipboard() {
+    main_->START1Click();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    main_->Watch().table.DeselectAll();
+    main_->Copy1Click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    main_->SelectAllA1Click();
+    main_->Copy1Click();
+    const QString text = QGuiApplication::clipboard()->text();
+    QVERIFY(text.startsWith(QStringLiteral("  0\t")));
+    QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n")));
+  }
+
+  void insertAndDeleteFromTheMenus() {
+    main_->START1Click();
+    main_->START1Click();
+    main_->START1Click();
+    main_->Watch().table.FocusOnly(1);
+    main_->PopupMenu1bClick();
+    QCOMPARE(Rows(), 5);
+    QCOMPARE(main_->Watch().table.Row(1).comment, std::string("(added record)"));
+    main_->Watch().table.FocusOnly(1);
+    main_->PopupMenu1aClick();
+    QCOMPARE(Rows(), 4);
+    QCOMPARE(main_->Watch().table.Row(1).comment, std::string("(calculated Lap)"));
   }
 
   void secondShowDoesNotRunStartUpAgain() {
