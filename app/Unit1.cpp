@@ -22,6 +22,8 @@
 #include "ReadOut.h"
 #include "ConfigFile.h"
 #include "LapListView.h"
+#include "PortSwitch.h"
+#include "TickChain.h"
 #include "RecordEditing.h"
 #include "TickCount.h"
 #include "Version.h"
@@ -111,7 +113,10 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   resize(514, 404 + menuBar()->sizeHint().height());
 }
 
-TLapMain::~TLapMain() { qApp->removeEventFilter(this); }
+TLapMain::~TLapMain() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+}
 
 void TLapMain::BuildWindow() {
   client_ = new QWidget(this);
@@ -300,6 +305,7 @@ void TLapMain::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - rect().center());
   }
+  if (timer_ && timer_->Start(0, 1) != 0) services_.messages->Show("Fail to start timer");
   Timer1->start();
 }
 
@@ -310,15 +316,101 @@ void TLapMain::StartUp() {
   settings_.SaveFileName = "laptime.txt";
   ctrlHeld_ = false;
   lapPressed_ = false;
+  switchBase_.store(0);
+  handoff_.SerialPending.store(0);
+  handoff_.SwitchPending.store(0);
+  handoff_.PrevDsr.store(0);
+  handoff_.PrevCts.store(0);
   ProgressBar1->hide();
+
+  // The tick chain: the timer wakes the relay, which wakes the poller.
+  timer_ = std::make_unique<CTimer>(timerService_);
+  timer1Start_ = CreateNamedEvent("Timer1Start", false, false);
+  timer1Busy_ = CreateNamedMutex("Timer1Busy");
+  SetTickObjects(timer1Start_, timer1Busy_);
+  comInGet_ = CreateNamedEvent("ComInGet", false, false);
+  relay_ = std::make_unique<TTimerEvent>(timer1Start_, comInGet_);
+  relay_->start();
 
   LoadParameters(settings_, *services_.messages);
   LoadWords(settings_, words_);
   FillPickList(ComboBox2, words_.drivers);
   FillPickList(DataComment, words_.comments);
 
+  portIo_ = services_.portIo;
+  if (!portIo_) {
+    ownPortIo_ = std::make_unique<TtyPortIo>(settings_.ProgramFolder);
+    portIo_ = ownPortIo_.get();
+  }
+  SelectDeviceInput();
+
+  handoff_.SerialPending.store(0);
+  handoff_.SerialCount = 0;
+  handoff_.SerialTick = 0;
+  handoff_.SwitchPending.store(0);
+  handoff_.SwitchTick = 0;
+  // Nothing received before this point is a command.
+  DrainComPort();
+
+  comInExec_ = CreateNamedEvent("ComInExec", true, false);
+  comInExec2_ = CreateNamedEvent("ComInExec", true, false);
+  comInExec_->Set();
+  cycle_ = std::make_unique<ComInCycle>(handoff_, comPort_, switchBase_, *portIo_, &GetTickCount);
+  poller_ = std::make_unique<TComIn>(*cycle_, comInExec2_, comInGet_);
+  poller_->start();
+
   ApplyListFont();
   Sync();
+}
+
+// The device input PortDesignator names, compared exactly as written.
+void TLapMain::SelectDeviceInput() {
+  const std::string& port = settings_.PortDesignator;
+  if (port == "COM1" || port == "COM2" || port == "COM3" || port == "COM4") {
+    OpenComPort(port);
+  } else if (const int32_t base = SwitchBaseFor(port)) {
+    SetUpPortSwitch(switchBase_, *portIo_, base);
+    SeedSwitchLevels(handoff_, *portIo_, base);
+  } else {
+    settings_.PortDesignator.clear();
+    switchBase_.store(0);
+  }
+}
+
+void TLapMain::DrainComPort() {
+  Comm95* port = comPort_.Port();
+  if (!port) return;
+  char scratch[256];
+  for (int32_t left = port->BytesWaiting(); left > 0;) {
+    const int32_t n = port->Read(scratch, static_cast<uint32_t>(std::min<int32_t>(left, sizeof scratch)));
+    if (n <= 0) break;
+    left -= n;
+  }
+}
+
+// Stops the poller before its events go, closes the port, stops the timer and then ends the relay
+// (closing "Timer1Start" wakes it with no signal), so no thread is left waiting on anything.
+void TLapMain::FormDestroy() {
+  if (poller_) {
+    comInExec_->Reset();
+    comInExec2_->Reset();
+    comInGet_->Set();
+    poller_->wait();
+    poller_.reset();
+  }
+  comInExec_.reset();
+  comInExec2_.reset();
+  CloseComPort();
+  if (timer_) timer_->Stop();
+  timer1Busy_.reset();
+  if (relay_) {
+    timer1Start_->Close();
+    relay_->wait();
+    relay_.reset();
+  }
+  SetTickObjects(nullptr, nullptr);
+  timer1Start_.reset();
+  comInGet_.reset();
 }
 
 // The layout rule; W is the outer width the design counts with (client plus borders), H the

@@ -3,7 +3,15 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "ComIn.h"
+#include "CTimer.h"
+#include "InputHandoff.h"
+#include "KernelObjects.h"
 #include "LapFile.h"
+#include "PeriodicTimer.h"
+#include "PortIo.h"
+#include "SerialPortSlot.h"
+#include "TimerEvent.h"
 #include "MessageBoxes.h"
 #include "Settings.h"
 #include "Sound.h"
@@ -34,11 +42,15 @@ struct AppServices {
   Messages* messages = nullptr;
   Sound* sound = nullptr;
   std::string programFolder;  // with a trailing separator
+  PortIo* portIo = nullptr;   // the port switch's registers; the modem lines of a tty if none
 };
 
 // The main window. It owns the run's state and wires every control to the logic: handlers hand
 // events to the stopwatch and the editing functions, then Sync() shows the resulting state.
-class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress {
+class TLapMain : public QMainWindow,
+                 public StopwatchHost,
+                 public WriteProgress,
+                 public SerialInput {
   Q_OBJECT
 
  public:
@@ -61,6 +73,14 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   void Begin(int rows) override;
   void Step(int row) override;
   void End() override;
+
+  // SerialInput: the display tick reads the device's bytes from ComPort.
+  int32_t Read(char* buffer, uint32_t count) override;
+
+  // The serial input: opens the port PortDesignator names, reporting a failure and emptying the
+  // designator; CloseComPort closes and discards it.
+  void OpenComPort(const std::string& name);
+  void CloseComPort();
 
   // Command handlers, named after the controls that run them.
   void START1Click();
@@ -92,6 +112,10 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   QProgressBar* Progress() const { return ProgressBar1; }
   LapFileWriter& LapFile() { return lapFile_; }
   TForm3* ResetQuestion() const { return Form3; }
+  InputHandoff& Handoff() { return handoff_; }
+  SerialPortSlot& ComPort() { return comPort_; }
+  int32_t SwitchBase() const { return switchBase_.load(); }
+  CTimer& Timer() { return *timer_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,6 +128,9 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   void BuildDataEdit();
   void FormShow();
   void StartUp();
+  void SelectDeviceInput();
+  void DrainComPort();
+  void FormDestroy();
   void FormResize();
   void ApplyListFont();
   void HeaderControl1SectionResize(int section);
@@ -119,6 +146,23 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   WordLists words_;
   Stopwatch sw_{settings_, *this};
   LapFileWriter lapFile_{*this, *this};
+
+  // Device inputs: the millisecond tick chain, the serial port and the port switch.
+  PeriodicTimer timerService_;
+  std::unique_ptr<CTimer> timer_;
+  std::shared_ptr<KernelEvent> timer1Start_;
+  std::shared_ptr<KernelMutex> timer1Busy_;
+  std::shared_ptr<KernelEvent> comInExec_;
+  std::shared_ptr<KernelEvent> comInExec2_;
+  std::shared_ptr<KernelEvent> comInGet_;
+  std::unique_ptr<TTimerEvent> relay_;
+  std::unique_ptr<TComIn> poller_;
+  InputHandoff handoff_;
+  SerialPortSlot comPort_;
+  std::atomic<int32_t> switchBase_{0};
+  std::unique_ptr<PortIo> ownPortIo_;
+  PortIo* portIo_ = nullptr;
+  std::unique_ptr<ComInCycle> cycle_;
   int progressRows_ = 1;
   int progressShown_ = -1;
 

@@ -15,6 +15,7 @@
 #include "ConfigFile.h"
 #include "LapListView.h"
 #include "LocalTime.h"
+#include "PortsConfig.h"
 #include "RecordEditing.h"
 #include "TickCount.h"
 #include "Unit1.h"
@@ -151,7 +152,33 @@ void TLapMain::LAPClick() {
 
 void TLapMain::Timer1Timer() {
   sw_.DisplayTick();
+  sw_.DispatchInputs(handoff_, *this);
   Sync();
+}
+
+int32_t TLapMain::Read(char* buffer, uint32_t count) {
+  Comm95* port = comPort_.Port();
+  return port ? port->Read(buffer, count) : -1;
+}
+
+void TLapMain::OpenComPort(const std::string& name) {
+  if (settings_.PortDesignator.empty()) {
+    CloseComPort();
+    return;
+  }
+  auto port = std::make_unique<Comm95>();
+  if (port->Open(DevicePathFor(name, settings_.ProgramFolder), 9600) == 0) {
+    comPort_.Install(std::move(port));
+    return;
+  }
+  port->Close();
+  port.reset();
+  services_.messages->ShowError("ERROR", "Cannot open " + settings_.PortDesignator + "!!");
+  settings_.PortDesignator.clear();
+}
+
+void TLapMain::CloseComPort() {
+  if (auto port = comPort_.Remove()) port->Close();
 }
 
 // Returns true when the key has been used up (Enter, which presses a button).

@@ -3,11 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "InputHandoff.h"
 #include "LapTable.h"
 #include "Settings.h"
 #include "StopwatchHost.h"
 
 namespace corvalen {
+
+// The serial port as the display tick reads it.
+class SerialInput {
+ public:
+  virtual ~SerialInput() = default;
+  // Bytes read, or -1 when there is no port.
+  virtual int32_t Read(char* buffer, uint32_t count) = 0;
+};
 
 enum class RunState : int16_t { Ready = 0, Running = 1, Stopped = 2 };
 
@@ -53,6 +62,9 @@ class Stopwatch {
   void Clear();  // asks first; does nothing while Ready
   // The 100 ms display tick, without the device inputs.
   void DisplayTick();
+  // The end of every display tick: device laps at their stamped ticks, device clears, or the
+  // answer to an open reset question.
+  void DispatchInputs(InputHandoff& handoff, SerialInput& serial);
 
   Settings& settings;
   StopwatchHost& host;
@@ -78,6 +90,8 @@ class Stopwatch {
   void MarkStopped(uint32_t tick);
   std::string NewSaveFileName();
   void SoundAlarmIfDue(int32_t measure);
+  void DeviceLap(uint32_t tick);
+  void DeviceClear();
 
   bool tableFullShown_ = false;
 };

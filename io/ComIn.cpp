@@ -1,0 +1,51 @@
+#include "ComIn.h"
+
+namespace corvalen {
+
+void ComInCycle::Sample() {
+  SampleSerial();
+  const int32_t base = switchBase_.load(std::memory_order_acquire);
+  if (h_.SwitchPending.load(std::memory_order_acquire) == 0 && base != 0) SampleSwitch(base);
+}
+
+// While a batch is pending the port is not looked at: later bytes wait in the driver's queue and
+// come with the tick of the sample that sees them once the earlier ones have been taken.
+void ComInCycle::SampleSerial() {
+  if (h_.SerialPending.load(std::memory_order_acquire) != 0) return;
+  const int32_t count = serial_.BytesWaiting();
+  const uint32_t tick = tick_();
+  if (count > 0) {
+    h_.SerialTick = tick;
+    h_.SerialCount = count;
+    h_.SerialPending.store(1, std::memory_order_release);
+  }
+}
+
+// Rising edges only; while a detection is pending no sample is taken at all, which is also what
+// keeps a bouncing contact to one lap.
+void ComInCycle::SampleSwitch(int32_t base) {
+  const uint32_t tick = tick_();
+  const uint8_t status = io_.In(base + 6);
+  const uint8_t dsr = (status & 0x20) ? 1 : 0;
+  const uint8_t cts = (status & 0x10) ? 1 : 0;
+  const uint8_t prevDsr = h_.PrevDsr.load(std::memory_order_relaxed);
+  const uint8_t prevCts = h_.PrevCts.load(std::memory_order_relaxed);
+  if ((prevDsr == 0 && dsr == 1) || (prevCts == 0 && cts == 1)) {
+    h_.SwitchTick = tick;
+    h_.SwitchBits = dsr + 2u * cts;
+    h_.SwitchPending.store(1, std::memory_order_release);
+  }
+  h_.PrevDsr.store(dsr, std::memory_order_relaxed);
+  h_.PrevCts.store(cts, std::memory_order_relaxed);
+}
+
+void TComIn::run() {
+  for (;;) {
+    if (!exec_->TryWait()) return;
+    if (!get_->Wait()) return;  // closed: never a signal
+    if (!exec_->TryWait()) continue;
+    cycle_.Sample();
+  }
+}
+
+}  // namespace corvalen

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+#include "InputHandoff.h"
+#include "KernelObjects.h"
+#include "PortIo.h"
+#include "SerialPortSlot.h"
+
+namespace corvalen {
+
+using TickSource = uint32_t (*)();
+
+// One sample of both inputs, stamped with the tick at which it was taken. No allocation, no lock,
+// no blocking: it runs about a thousand times a second.
+class ComInCycle {
+ public:
+  ComInCycle(InputHandoff& handoff, SerialSource& serial, const std::atomic<int32_t>& switchBase,
+             PortIo& io, TickSource tick)
+      : h_(handoff), serial_(serial), switchBase_(switchBase), io_(io), tick_(tick) {}
+
+  void Sample();
+
+ private:
+  void SampleSerial();
+  void SampleSwitch(int32_t base);
+
+  InputHandoff& h_;
+  SerialSource& serial_;
+  const std::atomic<int32_t>& switchBase_;
+  PortIo& io_;
+  TickSource tick_;
+};
+
+// The poller thread: one cycle per "ComInGet", for as long as "ComInExec" is set.
+class TComIn : public QThread {
+  Q_OBJECT
+
+ public:
+  TComIn(ComInCycle& cycle, std::shared_ptr<KernelEvent> comInExec,
+         std::shared_ptr<KernelEvent> comInGet)
+      : cycle_(cycle), exec_(std::move(comInExec)), get_(std::move(comInGet)) {}
+
+ protected:
+  void run() override;
+
+ private:
+  ComInCycle& cycle_;
+  std::shared_ptr<KernelEvent> exec_;
+  std::shared_ptr<KernelEvent> get_;
+};
+
+}  // namespace corvalen

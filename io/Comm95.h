@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvalen {
+
+// The serial timing device's port: receive only, 9600 8N1, raw, no flow control, DTR and RTS on.
+// Every operation returns -1 when there is no open port or the system call fails.
+class Comm95 {
+ public:
+  // `device` is the tty the port name maps to (see PortsConfig).
+  int32_t Open(const std::string& device, int32_t baudRate);
+  int32_t Close();
+  int32_t BytesWaiting() const;
+  // At most 4096 bytes. Ends when count bytes have come, 1000 ms pass between two bytes, or
+  // 5000 ms after it began; may return fewer bytes.
+  int32_t Read(char* buffer, uint32_t count);
+
+  int32_t OpenHandle(const std::string& device);
+  int32_t Configure(int32_t baudRate);
+
+  static constexpr uint32_t kMaxRead = 4096;
+  static constexpr int kReadIntervalTimeout = 1000;
+  static constexpr int kReadTotalTimeout = 5000;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace corvalen

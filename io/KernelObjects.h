@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace corvalen {
+
+// Events and a mutex that behave like the named kernel objects the tick chain was designed
+// around: creating a name that exists gives the same object. They are futex-based atomics, so a
+// wake-up costs one system call and an idle chain costs next to nothing.
+class KernelEvent {
+ public:
+  KernelEvent(bool manualReset, bool initiallySet);
+
+  void Set();
+  void Reset();
+  // A try that never blocks; an auto-reset event is consumed by a successful try.
+  bool TryWait();
+  // Blocks until signalled; false once the event has been closed, which is never a signal.
+  bool Wait();
+  // Wakes every waiter with false; later waits and sets do nothing.
+  void Close();
+
+ private:
+  static constexpr int kClear = 0;
+  static constexpr int kSignalled = 1;
+  static constexpr int kClosed = 2;
+
+  const bool manual_;
+  std::atomic<int> state_;
+};
+
+// Only ever tried, never waited on.
+class KernelMutex {
+ public:
+  bool TryLock() { return !held_.exchange(true, std::memory_order_acquire); }
+  void Release() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
+std::shared_ptr<KernelEvent> CreateNamedEvent(const std::string& name, bool manualReset,
+                                              bool initiallySet);
+std::shared_ptr<KernelMutex> CreateNamedMutex(const std::string& name);
+
+}  // namespace corvalen

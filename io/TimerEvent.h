@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QThread>
+#include <memory>
+
+#include "KernelObjects.h"
+
+namespace corvalen {
+
+// The relay thread: every "Timer1Start" from the timer becomes one "ComInGet" for the poller.
+// Ticks that come while a later link is busy merge into one signal. It ends when "Timer1Start"
+// is closed, which shutdown does once the timer has stopped.
+class TTimerEvent : public QThread {
+  Q_OBJECT
+
+ public:
+  TTimerEvent(std::shared_ptr<KernelEvent> timer1Start, std::shared_ptr<KernelEvent> comInGet)
+      : start_(std::move(timer1Start)), get_(std::move(comInGet)) {}
+
+ protected:
+  void run() override {
+    while (start_->Wait()) {
+      start_->Reset();
+      get_->Set();
+    }
+  }
+
+ private:
+  std::shared_ptr<KernelEvent> start_;
+  std::shared_ptr<KernelEvent> get_;
+};
+
+}  // namespace corvalen

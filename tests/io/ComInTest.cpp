@@ -1,0 +1,202 @@
+#include "ComIn.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "PortSwitch.h"
+#include "TimerEvent.h"
+
+namespace corvalen {
+namespace {
+
+class FakePortIo : public PortIo {
+ public:
+  uint8_t In(int32_t port) override {
+    reads.push_back(port);
+    return status;
+  }
+  void Out(int32_t port, uint8_t value) override { writes.emplace_back(port, value); }
+  void Lines(bool dsr, bool cts) { status = (dsr ? 0x20 : 0) | (cts ? 0x10 : 0) | 0x80; }
+
+  uint8_t status = 0;
+  std::vector<int32_t> reads;
+  std::vector<std::pair<int32_t, uint8_t>> writes;
+};
+
+class FakeSerial : public SerialSource {
+ public:
+  int32_t BytesWaiting() override { return waiting; }
+  int32_t waiting = 0;
+};
+
+uint32_t g_tick = 0;
+uint32_t FakeTick() { return g_tick; }
+
+class PollerTest : public ::testing::Test {
+ protected:
+  PollerTest() { g_tick = 1000; }
+  void SampleAt(uint32_t tick) {
+    g_tick = tick;
+    cycle.Sample();
+  }
+  void Take() { h.SwitchPending.store(0); }
+
+  InputHandoff h;
+  FakeSerial serial;
+  std::atomic<int32_t> base{0x3F8};
+  FakePortIo io;
+  ComInCycle cycle{h, serial, base, io, &FakeTick};
+};
+
+TEST_F(PollerTest, RisingEdgesOnlyWithBothLevels) {
+  const struct {
+    const char* name;
+    bool prevDsr, prevCts, dsr, cts;
+    bool pending;
+    uint32_t bits;
+  } cases[] = {
+      {"DSR rises while CTS low", false, false, true, false, true, 1},
+      {"CTS rises while DSR held high", true, false, true, true, true, 3},
+      {"CTS rises alone", false, false, false, true, true, 2},
+      {"DSR held high", true, false, true, false, false, 0},
+      {"DSR falls", true, false, false, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    h.SwitchPending.store(0);
+    h.PrevDsr.store(c.prevDsr);
+    h.PrevCts.store(c.prevCts);
+    io.Lines(c.dsr, c.cts);
+    SampleAt(5000);
+    EXPECT_EQ(h.SwitchPending.load(), c.pending ? 1 : 0) << c.name;
+    if (c.pending) {
+      EXPECT_EQ(h.SwitchBits, c.bits) << c.name;
+      EXPECT_EQ(h.SwitchTick, 5000u) << c.name;
+    }
+    EXPECT_EQ(io.reads.back(), 0x3FE) << c.name;
+  }
+}
+
+TEST_F(PollerTest, ALineHeldHighForSecondsGivesOneDetection) {
+  io.Lines(true, false);
+  int detections = 0;
+  for (uint32_t t = 0; t < 5000; ++t) {
+    SampleAt(t);
+    if (h.SwitchPending.load()) {
+      ++detections;
+      Take();
+    }
+  }
+  EXPECT_EQ(detections, 1);
+}
+
+TEST_F(PollerTest, NoSwitchSampleWhilePending) {
+  io.Lines(true, false);
+  SampleAt(10);
+  ASSERT_EQ(h.SwitchPending.load(), 1);
+  const std::size_t reads = io.reads.size();
+  io.Lines(false, false);  // falls and rises again unseen
+  SampleAt(20);
+  io.Lines(true, false);
+  SampleAt(30);
+  EXPECT_EQ(io.reads.size(), reads);
+  EXPECT_EQ(h.SwitchTick, 10u);
+  Take();
+  SampleAt(40);  // still high when sampling resumes: no new edge
+  EXPECT_EQ(h.SwitchPending.load(), 0);
+}
+
+TEST_F(PollerTest, TheTwoSeedings) {
+  io.Lines(true, false);  // contact closed
+  SeedSwitchLevels(h, io, 0x3F8);  // start-up samples the lines
+  SampleAt(1);
+  EXPECT_EQ(h.SwitchPending.load(), 0);
+
+  h.PrevDsr.store(0);  // the properties dialog sets 0 without sampling
+  h.PrevCts.store(0);
+  SampleAt(2);
+  EXPECT_EQ(h.SwitchPending.load(), 1);
+}
+
+TEST_F(PollerTest, SerialBytesAreStampedAtTheSampleThatSawThem) {
+  serial.waiting = 3;
+  SampleAt(777);
+  EXPECT_EQ(h.SerialPending.load(), 1);
+  EXPECT_EQ(h.SerialCount, 3);
+  EXPECT_EQ(h.SerialTick, 777u);
+  serial.waiting = 5;
+  SampleAt(800);
+  EXPECT_EQ(h.SerialCount, 3) << "not looked at while pending";
+  EXPECT_EQ(h.SerialTick, 777u);
+}
+
+TEST_F(PollerTest, NoPortAndNoSwitchNeverSetAFlag) {
+  serial.waiting = -1;  // no port, or a failed query
+  base.store(0);
+  io.Lines(true, true);
+  for (uint32_t t = 0; t < 100; ++t) SampleAt(t);
+  EXPECT_EQ(h.SerialPending.load(), 0);
+  EXPECT_EQ(h.SwitchPending.load(), 0);
+  EXPECT_TRUE(io.reads.empty());
+}
+
+TEST(PortSwitch, SetUpWritesDtrAndRtsAndSelectsTheBase) {
+  const struct {
+    const char* name;
+    int32_t base;
+  } cases[] = {{"SW1", 0x3F8}, {"SW2", 0x2F8}, {"SW3", 0x3E8}, {"SW4", 0x2E8},
+               {"COM1", 0},    {"sw1", 0},     {"", 0},        {"SW5", 0}};
+  for (const auto& c : cases) EXPECT_EQ(SwitchBaseFor(c.name), c.base) << c.name;
+  std::atomic<int32_t> base{0};
+  FakePortIo io;
+  SetUpPortSwitch(base, io, 0x2F8);
+  EXPECT_EQ(base.load(), 0x2F8);
+  EXPECT_EQ(io.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x2FC, 3}}));
+}
+
+// The threads: one poller cycle per "ComInGet", merged ticks, and a clean stop.
+TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
+  InputHandoff h;
+  FakeSerial serial;
+  std::atomic<int32_t> base{0};
+  FakePortIo io;
+  ComInCycle cycle(h, serial, base, io, &FakeTick);
+  auto exec = std::make_shared<KernelEvent>(true, false);
+  auto get = std::make_shared<KernelEvent>(false, false);
+  exec->Set();
+  TComIn poller(cycle, exec, get);
+  poller.start();
+
+  serial.waiting = 2;
+  g_tick = 4242;
+  get->Set();
+  for (int i = 0; i < 200 && !h.SerialPending.load(std::memory_order_acquire); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(h.SerialPending.load(std::memory_order_acquire), 1);
+  EXPECT_EQ(h.SerialTick, 4242u);
+
+  exec->Reset();
+  get->Set();
+  EXPECT_TRUE(poller.wait(2000)) << "the poller returns once exec is reset";
+}
+
+TEST(RelayThread, TurnsEveryStartIntoComInGetAndEndsWhenClosed) {
+  auto start = std::make_shared<KernelEvent>(false, false);
+  auto get = std::make_shared<KernelEvent>(false, false);
+  TTimerEvent relay(start, get);
+  relay.start();
+  start->Set();
+  EXPECT_TRUE(get->Wait());
+  // Several ticks before the poller looks merge into one signal.
+  for (int i = 0; i < 5; ++i) {
+    start->Set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(get->TryWait());
+  EXPECT_FALSE(get->TryWait());
+  start->Close();
+  EXPECT_TRUE(relay.wait(2000));
+}
+
+}  // namespace
+}  // namespace corvalen
