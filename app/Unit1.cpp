@@ -103,6 +103,9 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TLapMain::Timer1Timer);
+  nestedTick_ = new QTimer(this);
+  nestedTick_->setInterval(100);
+  connect(nestedTick_, &QTimer::timeout, this, &TLapMain::Timer1Timer);
 
   Form3 = new TForm3(this);
   AboutBox = new TAboutBox(this);

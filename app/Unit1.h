@@ -140,6 +140,10 @@ class TLapMain : public QMainWindow,
   bool FormKeyDown(QKeyEvent* event);
   void FormKeyUp(QKeyEvent* event);
   void Sync();
+  // Runs a modal dialog or message box; when it opens from inside a display tick, the tick goes
+  // on in its nested loop all the same (a timer does not fire again while its own handler runs).
+  template <typename Modal>
+  auto KeepTicking(Modal modal);
 
   AppServices services_;
   Settings settings_;
@@ -166,7 +170,21 @@ class TLapMain : public QMainWindow,
   int progressRows_ = 1;
   int progressShown_ = -1;
 
+  // Messages shown from the stopwatch's work keep the display tick running.
+  class TickingMessages : public Messages {
+   public:
+    explicit TickingMessages(TLapMain& main) : main_(main) {}
+    void Show(const std::string& text) override;
+    void ShowError(const std::string& caption, const std::string& text) override;
+
+   private:
+    TLapMain& main_;
+  };
+  TickingMessages messages_{*this};
+
   bool StartupDone = false;
+  bool inTick_ = false;
+  QTimer* nestedTick_ = nullptr;
   bool ctrlHeld_ = false;
   bool lapPressed_ = false;
   uint64_t shownRevision_ = ~uint64_t{0};

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "Clear.h"
 #include "ClipboardCopy.h"
@@ -27,11 +28,34 @@ uint32_t TLapMain::TickCount() { return GetTickCount(); }
 std::string TLapMain::LongTimeNow() { return LongTimeText(QTime::currentTime()); }
 std::string TLapMain::FileStampNow() { return FileStamp(QDateTime::currentDateTime()); }
 void TLapMain::PlaySound(const std::string& file) { services_.sound->Play(file); }
-void TLapMain::ShowMessage(const std::string& text) { services_.messages->Show(text); }
+void TLapMain::ShowMessage(const std::string& text) { messages_.Show(text); }
+
+template <typename Modal>
+auto TLapMain::KeepTicking(Modal modal) {
+  const bool nested = inTick_ && !nestedTick_->isActive();
+  if (nested) nestedTick_->start();
+  auto result = modal();
+  if (nested) nestedTick_->stop();
+  return result;
+}
+
+void TLapMain::TickingMessages::Show(const std::string& text) {
+  main_.KeepTicking([&] {
+    main_.services_.messages->Show(text);
+    return 0;
+  });
+}
+
+void TLapMain::TickingMessages::ShowError(const std::string& caption, const std::string& text) {
+  main_.KeepTicking([&] {
+    main_.services_.messages->ShowError(caption, text);
+    return 0;
+  });
+}
 
 bool TLapMain::AskReset() {
   Sync();
-  return Form3->exec() == TForm3::kYes;
+  return KeepTicking([this] { return Form3->exec(); }) == TForm3::kYes;
 }
 
 // Called only while the question is open; a second answer in the same tick overrides the first.
@@ -60,7 +84,7 @@ void TLapMain::Step(int row) {
 }
 
 void TLapMain::End() { ProgressBar1->hide(); }
-void TLapMain::SaveSettings() { SaveParameters(settings_, *services_.messages); }
+void TLapMain::SaveSettings() { SaveParameters(settings_, messages_); }
 
 void TLapMain::START1Click() {
   sw_.Start();
@@ -151,9 +175,12 @@ void TLapMain::LAPClick() {
 }
 
 void TLapMain::Timer1Timer() {
+  const bool outer = !inTick_;
+  inTick_ = true;
   sw_.DisplayTick();
   sw_.DispatchInputs(handoff_, *this);
   Sync();
+  if (outer) inTick_ = false;
 }
 
 int32_t TLapMain::Read(char* buffer, uint32_t count) {
@@ -173,7 +200,7 @@ void TLapMain::OpenComPort(const std::string& name) {
   }
   port->Close();
   port.reset();
-  services_.messages->ShowError("ERROR", "Cannot open " + settings_.PortDesignator + "!!");
+  messages_.ShowError("ERROR", "Cannot open " + settings_.PortDesignator + "!!");
   settings_.PortDesignator.clear();
 }
 

@@ -38,5 +38,6 @@ printf '%s' "$copied" | head -n 1 | grep -q $'^  0\t.*\t00:00:00.000\t00:00:00.0
 xdotool key alt+f
 sleep 0.3
 xdotool key x
-[ "$(e2e_wait_exit "$E2E_APP" 20)" = 0 ] || e2e_fail "Quit did not end the program with 0"
+e2e_wait_exit "$E2E_APP" 20
+[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program with 0: $E2E_EXIT"
 echo "editing end-to-end: ok"

@@ -97,16 +97,18 @@ e2e_click_from_bottom() {
 
 e2e_now_ms() { date +%s%3N; }
 
-# Waits until the app has ended; prints its exit code.
+# Waits until a process started by this shell has ended; sets E2E_EXIT to its exit code, or to
+# "running" when it is still there after the given number of 50 ms steps. Not for a subshell:
+# only this shell can collect its children.
 e2e_wait_exit() {
   local pid=$1 i
+  E2E_EXIT=running
   for i in $(seq 1 "${2:-20}"); do
     if ! kill -0 "$pid" 2>/dev/null; then
       wait "$pid"
-      echo $?
+      E2E_EXIT=$?
       return 0
     fi
     sleep 0.05
   done
-  echo "running"
 }

@@ -20,7 +20,8 @@ expected=$(printf '=Parameters=\r\n1\r\n\r\n0\r\n\r\n0\r\nＭＳ 明朝\r\n10\r\
 xdotool key alt+f
 sleep 0.3
 xdotool key x
-[ "$(e2e_wait_exit "$E2E_APP" 40)" = 0 ] || e2e_fail "Quit did not end the program with 0"
+e2e_wait_exit "$E2E_APP" 40
+[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program with 0: $E2E_EXIT"
 
 # A run with automatic saving into the program folder.
 e2e_write_cfg 1 "$E2E_WORK/"
@@ -67,7 +68,8 @@ second=$!
 E2E_PIDS+=($second)
 sleep 1
 xdotool key Return
-[ "$(e2e_wait_exit "$second" 40)" = 1 ] || e2e_fail "the second instance did not end with 1"
+e2e_wait_exit "$second" 40
+[ "$E2E_EXIT" = 1 ] || e2e_fail "the second instance did not end with 1: $E2E_EXIT"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the first instance was disturbed"
 
 xdotool windowfocus "$win"
@@ -75,5 +77,6 @@ sleep 0.2
 xdotool key alt+f
 sleep 0.3
 xdotool key x
-[ "$(e2e_wait_exit "$E2E_APP" 20)" = 0 ] || e2e_fail "Quit did not end the program promptly with 0"
+e2e_wait_exit "$E2E_APP" 20
+[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program promptly with 0: $E2E_EXIT"
 echo "stopwatch end-to-end: ok"

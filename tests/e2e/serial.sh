@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# A timing device on COM1, which "ports.cfg" maps to a pseudo-terminal: "@" records laps at the
+# moment of the write; "*" opens the reset question and a second "*" answers it Yes.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+[ -x "${1:-}" ] && [ -x "${2:-}" ] || { echo "usage: serial.sh corvalen pty_pair" >&2; exit 2; }
+
+e2e_start_x
+e2e_prepare "$1"
+coproc DEVICE { "$2"; }
+E2E_PIDS+=($DEVICE_PID)
+read -r -t 5 device <&"${DEVICE[0]}" || e2e_fail "no pseudo-terminal"
+printf 'COM1=%s\n' "$device" >"$E2E_WORK/ports.cfg"
+e2e_write_cfg 1 "$E2E_WORK/" COM1
+e2e_start_app
+win=$(e2e_main_window) || exit 1
+sleep 0.5
+
+send() {  # prints the time of the write
+  local at
+  echo "$1" >&"${DEVICE[1]}"
+  read -r -t 5 at <&"${DEVICE[0]}" || e2e_fail "the device helper did not answer"
+  echo "$at"
+}
+w0=$(send @); sleep 0.35
+w1=$(send @); sleep 0.5
+w2=$(send @); sleep 0.27
+w3=$(send @); sleep 0.3
+
+file=$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
+[ -n "$file" ] || e2e_fail "no lap data file: device laps were not recorded"
+[ "$(wc -l <"$file")" -eq 4 ] || e2e_fail "expected 4 lines: $(cat "$file")"
+check_lap() {  # the recorded lap time against the write times, within 5 ms
+  local row=$1 want=$2 text ms diff
+  text=$(sed -n "$((row + 1))p" "$file" | cut -d, -f4)
+  ms=$((10#${text:0:2} * 3600000 + 10#${text:3:2} * 60000 + 10#${text:6:2} * 1000 + 10#${text:9:3}))
+  diff=$((ms - want))
+  [ "${diff#-}" -le 5 ] || e2e_fail "lap $row is $text, the writes were $want ms apart"
+}
+check_lap 1 $((w1 - w0))
+check_lap 2 $((w2 - w1))
+check_lap 3 $((w3 - w2))
+
+# "*" asks; a second "*" answers Yes.
+send '*' >/dev/null
+e2e_wait_window "確認" >/dev/null || exit 1
+send '*' >/dev/null
+for i in $(seq 1 30); do
+  [ -z "$(xdotool search --onlyvisible --name '^確認$' 2>/dev/null)" ] && break
+  sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^確認$' 2>/dev/null)" ] || e2e_fail "the question stayed open"
+[ "$(wc -l <"$file")" -eq 4 ] || e2e_fail "the cleared run's file changed"
+
+# Cleared: the next "@" starts a new run in a file of its own.
+sleep 1.1
+send @ >/dev/null
+sleep 0.4
+[ "$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt | wc -l)" -eq 2 ] || e2e_fail "no new run after the clear"
+
+start=$(e2e_now_ms)
+xdotool windowfocus "$win"
+xdotool key alt+f
+sleep 0.3
+xdotool key x
+e2e_wait_exit "$E2E_APP" 20
+[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program with 0: $E2E_EXIT"
+echo "serial end-to-end: ok"
