@@ -24,6 +24,7 @@
 #include "LapListView.h"
 #include "PortSwitch.h"
 #include "TickChain.h"
+#include "TickCpu.h"
 #include "RecordEditing.h"
 #include "TickCount.h"
 #include "Version.h"
@@ -326,7 +327,9 @@ void TLapMain::StartUp() {
   handoff_.PrevCts.store(0);
   ProgressBar1->hide();
 
-  // The tick chain: the timer wakes the relay, which wakes the poller.
+  // The tick chain: the timer wakes the relay, which wakes the poller, all on a processor of
+  // their own.
+  KeepOffTickCpu();
   timer_ = std::make_unique<CTimer>(timerService_);
   timer1Start_ = CreateNamedEvent("Timer1Start", false, false);
   timer1Busy_ = CreateNamedMutex("Timer1Busy");

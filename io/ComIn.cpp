@@ -1,5 +1,7 @@
 #include "ComIn.h"
 
+#include "TickCpu.h"
+
 namespace corvalen {
 
 void ComInCycle::Sample() {
@@ -40,6 +42,7 @@ void ComInCycle::SampleSwitch(int32_t base) {
 }
 
 void TComIn::run() {
+  RunOnTickCpu();
   for (;;) {
     if (!exec_->TryWait()) return;
     if (!get_->Wait()) return;  // closed: never a signal

@@ -1,20 +1,42 @@
 #include "KernelObjects.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
 #include <map>
 #include <mutex>
 
 namespace corvalen {
+namespace {
+
+// The atomic's object representation is the int the kernel compares against.
+int* Word(std::atomic<int>& a) { return reinterpret_cast<int*>(&a); }
+
+void FutexWait(std::atomic<int>& word, int expected) {
+  ::syscall(SYS_futex, Word(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+}
+
+void FutexWake(std::atomic<int>& word, int count) {
+  ::syscall(SYS_futex, Word(word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_always_lock_free);
 
 KernelEvent::KernelEvent(bool manualReset, bool initiallySet)
     : manual_(manualReset), state_(initiallySet ? kSignalled : kClear) {}
 
+void KernelEvent::WakeWaiters(int count) {
+  if (waiters_.load(std::memory_order_seq_cst) > 0) FutexWake(state_, count);
+}
+
 void KernelEvent::Set() {
   int expected = kClear;
-  if (!state_.compare_exchange_strong(expected, kSignalled, std::memory_order_acq_rel)) return;
-  if (manual_)
-    state_.notify_all();
-  else
-    state_.notify_one();
+  if (!state_.compare_exchange_strong(expected, kSignalled, std::memory_order_seq_cst)) return;
+  WakeWaiters(manual_ ? INT_MAX : 1);
 }
 
 void KernelEvent::Reset() {
@@ -38,13 +60,17 @@ bool KernelEvent::Wait() {
       if (state_.compare_exchange_weak(s, kClear, std::memory_order_acq_rel)) return true;
       continue;
     }
-    state_.wait(s, std::memory_order_acquire);
+    // Registered before the kernel compares the word: a set after the registration sees the
+    // waiter and wakes it; a set before it changed the word, and the wait returns at once.
+    waiters_.fetch_add(1, std::memory_order_seq_cst);
+    FutexWait(state_, s);
+    waiters_.fetch_sub(1, std::memory_order_seq_cst);
   }
 }
 
 void KernelEvent::Close() {
-  state_.store(kClosed, std::memory_order_release);
-  state_.notify_all();
+  state_.store(kClosed, std::memory_order_seq_cst);
+  WakeWaiters(INT_MAX);
 }
 
 namespace {

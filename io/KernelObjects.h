@@ -7,8 +7,10 @@
 namespace corvalen {
 
 // Events and a mutex that behave like the named kernel objects the tick chain was designed
-// around: creating a name that exists gives the same object. They are futex-based atomics, so a
-// wake-up costs one system call and an idle chain costs next to nothing.
+// around: creating a name that exists gives the same object. An event is an atomic word with the
+// futex system calls directly beneath it: a waiter sleeps in the kernel at once (no spinning or
+// yielding first), and a set with nobody waiting is no system call at all, which keeps the
+// thousand wake-ups a second of the tick chain cheap.
 class KernelEvent {
  public:
   KernelEvent(bool manualReset, bool initiallySet);
@@ -27,8 +29,11 @@ class KernelEvent {
   static constexpr int kSignalled = 1;
   static constexpr int kClosed = 2;
 
+  void WakeWaiters(int count);
+
   const bool manual_;
   std::atomic<int> state_;
+  std::atomic<int> waiters_{0};  // so a set with nobody waiting makes no system call
 };
 
 // Only ever tried, never waited on.

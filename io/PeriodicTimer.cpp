@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "TickCpu.h"
+
 namespace corvalen {
 namespace {
 
@@ -36,6 +38,7 @@ uint32_t PeriodicTimer::SetEvent(uint32_t period, TimerCallback callback, uintpt
   auto timer = std::make_unique<Timer>();
   Timer* raw = timer.get();
   raw->thread = std::thread([raw, id, period, callback, userData] {
+    RunOnTickCpu();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!raw->stop.load(std::memory_order_acquire)) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "KernelObjects.h"
+#include "TickCpu.h"
 
 namespace corvalen {
 
@@ -19,6 +20,7 @@ class TTimerEvent : public QThread {
 
  protected:
   void run() override {
+    RunOnTickCpu();
     while (start_->Wait()) {
       start_->Reset();
       get_->Set();
