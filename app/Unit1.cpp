@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "Clear.h"
+#include "Unit2.h"
 #include "Fonts.h"
 #include "ReadOut.h"
 #include "ConfigFile.h"
@@ -108,6 +109,7 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   nestedTick_->setInterval(100);
   connect(nestedTick_, &QTimer::timeout, this, &TLapMain::Timer1Timer);
 
+  Form2 = new TForm2(settings_, sw_.State, messages_, this);
   Form3 = new TForm3(this);
   AboutBox = new TAboutBox(this);
 
@@ -340,8 +342,7 @@ void TLapMain::StartUp() {
 
   LoadParameters(settings_, *services_.messages);
   LoadWords(settings_, words_);
-  FillPickList(ComboBox2, words_.drivers);
-  FillPickList(DataComment, words_.comments);
+  FillPickLists();
 
   portIo_ = services_.portIo;
   if (!portIo_) {
@@ -367,6 +368,12 @@ void TLapMain::StartUp() {
 
   ApplyListFont();
   Sync();
+}
+
+// The pick lists take the word lists' entries; the texts typed in the boxes stay.
+void TLapMain::FillPickLists() {
+  FillPickList(ComboBox2, words_.drivers);
+  FillPickList(DataComment, words_.comments);
 }
 
 // The device input PortDesignator names, compared exactly as written.

@@ -35,6 +35,7 @@ namespace corvalen {
 
 class LapListView;
 class TAboutBox;
+class TForm2;
 class TForm3;
 
 // What the window needs from outside; the program passes the real ones, tests their fakes.
@@ -112,6 +113,7 @@ class TLapMain : public QMainWindow,
   QProgressBar* Progress() const { return ProgressBar1; }
   LapFileWriter& LapFile() { return lapFile_; }
   TForm3* ResetQuestion() const { return Form3; }
+  TForm2* Properties() const { return Form2; }
   InputHandoff& Handoff() { return handoff_; }
   SerialPortSlot& ComPort() { return comPort_; }
   int32_t SwitchBase() const { return switchBase_.load(); }
@@ -133,6 +135,8 @@ class TLapMain : public QMainWindow,
   void FormDestroy();
   void FormResize();
   void ApplyListFont();
+  void SwitchDeviceInput();
+  void FillPickLists();
   void HeaderControl1SectionResize(int section);
   void ListBox1Click();
   void ComboBox2Exit();
@@ -217,6 +221,7 @@ class TLapMain : public QMainWindow,
   QAction* Stop2 = nullptr;
   QAction* Clear2 = nullptr;
 
+  TForm2* Form2 = nullptr;
   TForm3* Form3 = nullptr;
   TAboutBox* AboutBox = nullptr;
 };

@@ -20,7 +20,10 @@
 #include "RecordEditing.h"
 #include "TickCount.h"
 #include "Unit1.h"
+#include "PortSwitch.h"
+#include "Unit2.h"
 #include "Version.h"
+#include "WordLists.h"
 
 namespace corvalen {
 
@@ -130,7 +133,41 @@ void TLapMain::PopupMenu1bClick() {
   InsertLine(sw_);
   Sync();
 }
-void TLapMain::PropatieP1Click() {}
+// Shows the properties dialog and applies what it took: settings saved, word lists reloaded
+// when their files changed, the input port switched when it changed, the list font set again.
+void TLapMain::PropatieP1Click() {
+  const std::string port = settings_.PortDesignator;
+  const std::string drivers = settings_.DriversFile;
+  const std::string comments = settings_.CommentsFile;
+  if (Form2->exec() == QDialog::Accepted) {
+    SaveParameters(settings_, messages_);
+    if (settings_.DriversFile != drivers || settings_.CommentsFile != comments) {
+      LoadWords(settings_, words_);
+      FillPickLists();
+    }
+    if (settings_.PortDesignator != port) SwitchDeviceInput();
+  }
+  ApplyListFont();
+  Sync();
+}
+
+// Closes the serial port, then opens the newly chosen input. A switch chosen here counts a line
+// that is already high as a rising edge at the next sample.
+void TLapMain::SwitchDeviceInput() {
+  CloseComPort();
+  const std::string& port = settings_.PortDesignator;
+  if (port == "COM1" || port == "COM2" || port == "COM3" || port == "COM4") {
+    switchBase_.store(0);
+    OpenComPort(port);
+  } else if (const int32_t base = SwitchBaseFor(port)) {
+    SetUpPortSwitch(switchBase_, *portIo_, base);
+    handoff_.PrevDsr.store(0);
+    handoff_.PrevCts.store(0);
+  } else {
+    settings_.PortDesignator.clear();
+    switchBase_.store(0);
+  }
+}
 
 void TLapMain::SelectAllA1Click() {
   SelectAll(sw_);

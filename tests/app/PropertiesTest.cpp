@@ -1,0 +1,286 @@
+// The properties dialog: its fill and rules, OK and "Cansel", and the apply steps of the window.
+#include <pty.h>
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <functional>
+
+#include "ConfigFile.h"
+#include "FakeMessages.h"
+#include "FakeSound.h"
+#include "TempDir.h"
+#include "TextLines.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+using namespace corvalen;
+
+namespace {
+
+class RecordingPortIo : public PortIo {
+ public:
+  uint8_t In(int32_t) override { return 0; }
+  void Out(int32_t port, uint8_t value) override { writes.emplace_back(port, value); }
+  std::vector<std::pair<int32_t, uint8_t>> writes;
+};
+
+struct Pty {
+  Pty() {
+    char name[256];
+    openpty(&master, &slave, name, nullptr, nullptr);
+    path = name;
+  }
+  ~Pty() {
+    ::close(master);
+    ::close(slave);
+  }
+  int master = -1, slave = -1;
+  std::string path;
+};
+
+}  // namespace
+
+class PropertiesTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<test::TempDir> dir_;
+  test::FakeMessages messages_;
+  test::FakeSound sound_;
+  RecordingPortIo io_;
+  std::unique_ptr<TLapMain> main_;
+  Settings initial_;
+
+  void Start(const std::function<void(Settings&)>& adjust = nullptr) {
+    dir_ = std::make_unique<test::TempDir>();
+    DefaultParameters(initial_);
+    initial_.LapSoundMode = "0";
+    initial_.ListFontName = "DejaVu Sans";
+    if (adjust) adjust(initial_);
+    dir_->Write("lap.cfg", FormatParameters(initial_));
+    dir_->Write("ports.cfg", "COM1=/nonexistent/1\nCOM2=/nonexistent/2\n");
+    messages_.shown.clear();
+    io_.writes.clear();
+    main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path(), &io_});
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+  }
+  TForm2* Dialog() { return main_->Properties(); }
+  // Runs the dialog from the menu; `inside` acts on it while it is open.
+  void RunDialog(const std::function<void(TForm2*)>& inside) {
+    QTimer::singleShot(0, this, [this, inside] {
+      QTRY_VERIFY(Dialog()->isVisible());
+      inside(Dialog());
+      if (Dialog()->isVisible()) Dialog()->Button(3)->click();
+    });
+    main_->PropatieP1Click();
+  }
+  std::string CfgLine(int index) { return SplitLines(dir_->Read("lap.cfg"))[index]; }
+
+ private slots:
+  void cleanup() {
+    main_.reset();
+    dir_.reset();
+  }
+
+  void fillByRunState() {
+    Start([](Settings& s) { s.AutoSave = 1; });
+    RunDialog([](TForm2* d) {
+      QCOMPARE(d->Edit(7)->text(), QStringLiteral("Counter Stop"));
+      QVERIFY(!d->Edit(7)->isEnabled());
+      QVERIFY(!d->Button(7)->isEnabled());
+      QVERIFY(d->AutoSaveBox()->isChecked());
+    });
+    main_->START1Click();
+    RunDialog([this](TForm2* d) {
+      QCOMPARE(d->Edit(7)->text().toStdString(), main_->Config().SaveFileName);
+      QVERIFY(d->Edit(7)->isEnabled());
+      d->AutoSaveBox()->click();
+      QVERIFY(!d->Edit(7)->isEnabled());
+    });
+    main_->Stop1Click();
+    RunDialog([](TForm2* d) {
+      QCOMPARE(d->Edit(7)->text(), QStringLiteral("Counter Stop"));
+      d->AutoSaveBox()->setChecked(false);
+      d->AutoSaveBox()->click();  // checked while Stopped: enabled, still "Counter Stop"
+      QVERIFY(d->Edit(7)->isEnabled());
+    });
+  }
+
+  void radioRules() {
+    Start([](Settings& s) { s.PortDesignator = "COM9"; });
+    RunDialog([](TForm2* d) {
+      QVERIFY(d->RadioButton(11)->isChecked());
+      QVERIFY(d->RadioButton(12)->isChecked());
+      d->RadioButton(8)->click();
+      QVERIFY(d->RadioButton(12)->isChecked());
+      d->RadioButton(13)->click();
+      QVERIFY(d->RadioButton(11)->isChecked());
+      QVERIFY(!d->RadioButton(8)->isChecked());
+      d->RadioButton(12)->click();  // "Disable" changes nothing in the other group
+      QVERIFY(d->RadioButton(11)->isChecked());
+      QVERIFY(d->RadioButton(1)->isChecked());
+      d->Edit(1)->setText(QStringLiteral("/snd/lap.wav"));
+      QVERIFY(d->RadioButton(3)->isChecked());
+    });
+  }
+
+  void intervalFieldKeepsTheLastNumberRead() {
+    Start();
+    RunDialog([](TForm2* d) {
+      d->Edit(3)->setText(QStringLiteral("abc"));
+      d->Edit3Exit();
+      QCOMPARE(d->Edit(3)->text(), QStringLiteral("0"));
+      d->Edit(3)->setText(QStringLiteral("45s"));
+      d->Edit3Exit();
+      QCOMPARE(d->Edit(3)->text(), QStringLiteral("45"));
+      d->Edit(3)->setText(QString());
+      d->Edit3Exit();
+      QCOMPARE(d->Edit(3)->text(), QStringLiteral("45"));
+    });
+  }
+
+  void badFontSizeKeepsTheDialogOpen() {
+    Start();
+    const std::string before = dir_->Read("lap.cfg");
+    RunDialog([this](TForm2* d) {
+      d->Edit(4)->setText(QStringLiteral("12pt"));
+      d->Edit(3)->setText(QStringLiteral("30"));
+      d->Button(2)->click();
+      QVERIFY(d->isVisible());
+      QCOMPARE(messages_.shown,
+               std::vector<std::string>{"Corvalen: '12pt' は整数ではありません。"});
+      QCOMPARE(main_->Config().AlarmInterval, 30);  // taken before the failure
+    });
+    QCOMPARE(dir_->Read("lap.cfg"), before);
+  }
+
+  void cancelStoresNothing() {
+    Start();
+    const std::string before = dir_->Read("lap.cfg");
+    RunDialog([](TForm2* d) {
+      d->RadioButton(7)->click();
+      d->Edit(5)->setText(QStringLiteral("/elsewhere.txt"));
+    });
+    QCOMPARE(dir_->Read("lap.cfg"), before);
+    QCOMPARE(main_->Config().PortDesignator, std::string());
+    QCOMPARE(main_->Config().DriversFile, std::string("Drivers.txt"));
+    QVERIFY(messages_.shown.empty());
+  }
+
+  void okWithoutChangesRewritesTheFileOnly() {
+    Start();
+    dir_->Write("lap.cfg", "");
+    dir_->Write("Drivers.txt", "New\r\n");
+    RunDialog([](TForm2* d) { d->Button(2)->click(); });
+    QCOMPARE(dir_->Read("lap.cfg"), FormatParameters(initial_));
+    QVERIFY(main_->Words().drivers.empty());  // not reloaded
+    QVERIFY(io_.writes.empty());
+    QVERIFY(main_->ComPort().Port() == nullptr);
+  }
+
+  void changingOnlyTheCommentFileReloadsBothLists() {
+    Start();
+    dir_->Write("Drivers.txt", "Kim\r\nLee\r\n");
+    dir_->Write("c2.txt", "pit\r\n");
+    const std::string comments = dir_->File("c2.txt");
+    RunDialog([&](TForm2* d) {
+      d->Edit(6)->setText(QString::fromStdString(comments));
+      d->Button(2)->click();
+    });
+    QCOMPARE(main_->Words().drivers, (std::vector<std::string>{"Kim", "Lee"}));
+    QCOMPARE(main_->Words().comments, std::vector<std::string>{"pit"});
+  }
+
+  void emptyWordListFieldsFallBackToTheDefaultNames() {
+    Start([](Settings& s) { s.DriversFile = "/x/d.txt"; });
+    RunDialog([](TForm2* d) {
+      d->Edit(5)->clear();
+      d->Button(2)->click();
+    });
+    QCOMPARE(main_->Config().DriversFile, std::string("Drivers.txt"));
+  }
+
+  // From the serial port on COM2 to the switch on COM1 and back.
+  void switchingThePortWhileRunning() {
+    Pty com2;
+    Start([](Settings& s) { s.PortDesignator = "COM2"; });
+    dir_->Write("ports.cfg", "COM2=" + com2.path + "\n");
+    main_.reset();
+    dir_->Write("lap.cfg", FormatParameters(initial_));  // the failed first open emptied nothing
+    messages_.shown.clear();
+    main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path(), &io_});
+    main_->show();
+    QVERIFY(main_->ComPort().Port() != nullptr);
+
+    RunDialog([](TForm2* d) {
+      QVERIFY(d->RadioButton(8)->isChecked());
+      d->RadioButton(13)->click();
+      d->Button(2)->click();
+    });
+    QVERIFY(main_->ComPort().Port() == nullptr);
+    QCOMPARE(main_->SwitchBase(), 0x3F8);
+    QCOMPARE(io_.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
+    QCOMPARE(CfgLine(10), std::string("SW1"));
+    QCOMPARE(main_->Handoff().PrevDsr.load(), uint8_t{0});
+
+    RunDialog([](TForm2* d) {
+      d->RadioButton(8)->click();
+      d->Button(2)->click();
+    });
+    QVERIFY(main_->ComPort().Port() != nullptr);
+    QCOMPARE(main_->SwitchBase(), 0);
+    QCOMPARE(CfgLine(10), std::string("COM2"));
+    QVERIFY(messages_.shown.empty());
+  }
+
+  void unopenablePortIsReportedButKeptInTheFile() {
+    Start();
+    RunDialog([](TForm2* d) {
+      d->RadioButton(7)->click();
+      d->Button(2)->click();
+    });
+    QCOMPARE(messages_.shown, std::vector<std::string>{"ERROR: Cannot open COM1!!"});
+    QCOMPARE(main_->Config().PortDesignator, std::string());
+    QCOMPARE(CfgLine(10), std::string("COM1"));
+  }
+
+  void lapDataFileMovesWithTheField() {
+    Start([](Settings& s) { s.AutoSave = 1; });
+    main_->START1Click();
+    const std::string target = dir_->Path() + "other/run.txt";
+    RunDialog([&](TForm2* d) {
+      d->Edit(7)->setText(QString::fromStdString(target));
+      d->Button(2)->click();
+    });
+    QCOMPARE(main_->Config().SaveFileName, target);
+    QCOMPARE(main_->Config().SaveFolder, dir_->Path() + "other/");
+    QCOMPARE(CfgLine(12), dir_->Path() + "other/");
+  }
+
+  // A device starts the watch while the dialog is open: "Counter Stop" is no file name.
+  void startedWhileOpenKeepsTheSaveFileName() {
+    Start();
+    RunDialog([this](TForm2* d) {
+      main_->Watch().LapCapture(1000);
+      QCOMPARE(d->Edit(7)->text(), QStringLiteral("Counter Stop"));
+      d->Button(2)->click();
+    });
+    QVERIFY(main_->Config().SaveFileName != "Counter Stop");
+    QVERIFY(!main_->Config().SaveFileName.empty());
+  }
+
+  void escapeDoesNothing() {
+    Start();
+    RunDialog([](TForm2* d) {
+      QTest::keyClick(d, Qt::Key_Escape);
+      QVERIFY(d->isVisible());
+    });
+  }
+};
+
+QTEST_MAIN(PropertiesTest)
+#include "PropertiesTest.moc"
