@@ -18,16 +18,16 @@
 #include <QToolBar>
 
 #include "Clear.h"
-#include "Unit2.h"
-#include "Fonts.h"
-#include "ReadOut.h"
 #include "ConfigFile.h"
+#include "Fonts.h"
 #include "LapListView.h"
 #include "PortSwitch.h"
-#include "TickChain.h"
-#include "TickCpu.h"
+#include "ReadOut.h"
 #include "RecordEditing.h"
+#include "TickChain.h"
 #include "TickCount.h"
+#include "TickCpu.h"
+#include "Unit2.h"
 #include "Version.h"
 
 namespace corvalen {
@@ -395,7 +395,8 @@ void TLapMain::DrainComPort() {
   if (!port) return;
   char scratch[256];
   for (int32_t left = port->BytesWaiting(); left > 0;) {
-    const int32_t n = port->Read(scratch, static_cast<uint32_t>(std::min<int32_t>(left, sizeof scratch)));
+    const int32_t n =
+        port->Read(scratch, static_cast<uint32_t>(std::min<int32_t>(left, sizeof scratch)));
     if (n <= 0) break;
     left -= n;
   }

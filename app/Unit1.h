@@ -3,19 +3,19 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "ComIn.h"
 #include "CTimer.h"
+#include "ComIn.h"
 #include "InputHandoff.h"
 #include "KernelObjects.h"
 #include "LapFile.h"
+#include "MessageBoxes.h"
 #include "PeriodicTimer.h"
 #include "PortIo.h"
 #include "SerialPortSlot.h"
-#include "TimerEvent.h"
-#include "MessageBoxes.h"
 #include "Settings.h"
 #include "Sound.h"
 #include "Stopwatch.h"
+#include "TimerEvent.h"
 #include "WordLists.h"
 
 class QAction;

@@ -4,23 +4,23 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
-#include <QProgressBar>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "Clear.h"
 #include "ClipboardCopy.h"
-#include "LineEditing.h"
 #include "ConfigFile.h"
 #include "LapListView.h"
+#include "LineEditing.h"
 #include "LocalTime.h"
+#include "PortSwitch.h"
 #include "PortsConfig.h"
 #include "RecordEditing.h"
 #include "TickCount.h"
 #include "Unit1.h"
-#include "PortSwitch.h"
 #include "Unit2.h"
 #include "Version.h"
 #include "WordLists.h"

@@ -1,10 +1,10 @@
 #include "Version.h"
 
-#include "Fonts.h"
-
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+
+#include "Fonts.h"
 
 namespace corvalen {
 

@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
 
   corvalen::MessageBoxes messages;
   corvalen::SoundEffects sound;
-  corvalen::AppServices services{&messages, &sound,
-                                 QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/"};
+  corvalen::AppServices services{
+      &messages, &sound, QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/"};
   corvalen::TLapMain main(services);
   messages.SetParent(&main);
   main.show();

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "ComIn.h"
 #include "CTimer.h"
+#include "ComIn.h"
 #include "KernelObjects.h"
 #include "PeriodicTimer.h"
 #include "SerialPortSlot.h"

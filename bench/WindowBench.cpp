@@ -46,7 +46,8 @@ BENCHMARK(BM_StartUpToShown)->Unit(benchmark::kMillisecond);
 
 void FillWindowRun(TLapMain& main, int rows) {
   main.Watch().CurrentDriver = "Driver name";
-  for (uint32_t i = 0; main.Watch().table.Count() < rows; ++i) main.Watch().LapCapture(1000 + i * 61234);
+  for (uint32_t i = 0; main.Watch().table.Count() < rows; ++i)
+    main.Watch().LapCapture(1000 + i * 61234);
 }
 
 void BM_RepaintFullList(benchmark::State& state) {

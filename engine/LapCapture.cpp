@@ -10,7 +10,8 @@ void Stopwatch::LapCapture(uint32_t tick) {
   if (table.Count() >= LapTable::kMaxRows) {
     if (!tableFullShown_) {
       tableFullShown_ = true;
-      host.ShowMessage("The lap table is full (32,767 rows). Save the laps, then Clear to start a new run.");
+      host.ShowMessage(
+          "The lap table is full (32,767 rows). Save the laps, then Clear to start a new run.");
       tableFullShown_ = false;
     }
     return;

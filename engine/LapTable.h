@@ -34,7 +34,10 @@ class LapTable {
   void DeselectAll();
   // -1 when there is no focused row.
   int Focus() const { return focus_; }
-  void SetFocus(int i) { focus_ = i; ++revision_; }
+  void SetFocus(int i) {
+    focus_ = i;
+    ++revision_;
+  }
   // Focus a row and select it alone.
   void FocusOnly(int i);
 

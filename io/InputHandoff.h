@@ -11,11 +11,11 @@ namespace corvalen {
 // fields, and clears the flag (release) only when it is done with them.
 struct InputHandoff {
   std::atomic<uint8_t> SerialPending{0};
-  int32_t SerialCount = 0;   // bytes waiting when the poller saw them
-  uint32_t SerialTick = 0;   // tick of that sample
+  int32_t SerialCount = 0;  // bytes waiting when the poller saw them
+  uint32_t SerialTick = 0;  // tick of that sample
 
   std::atomic<uint8_t> SwitchPending{0};
-  uint32_t SwitchBits = 0;   // bit 0 DSR high (lap), bit 1 CTS high (clear)
+  uint32_t SwitchBits = 0;  // bit 0 DSR high (lap), bit 1 CTS high (clear)
   uint32_t SwitchTick = 0;
 
   // Line levels at the last switch sample; the UI thread seeds them when it sets the switch up.

@@ -11,12 +11,18 @@ namespace {
 
 const std::string& Column(const LapRecord& r, int c) {
   switch (c) {
-    case 0: return r.lap;
-    case 1: return r.time;
-    case 2: return r.split;
-    case 3: return r.lapTime;
-    case 4: return r.driver;
-    default: return r.comment;
+    case 0:
+      return r.lap;
+    case 1:
+      return r.time;
+    case 2:
+      return r.split;
+    case 3:
+      return r.lapTime;
+    case 4:
+      return r.driver;
+    default:
+      return r.comment;
   }
 }
 
@@ -157,12 +163,24 @@ void LapListView::keyPressEvent(QKeyEvent* event) {
   const int focus = std::max(0, table_->Focus());
   int target = focus;
   switch (event->key()) {
-    case Qt::Key_Up: target = focus - 1; break;
-    case Qt::Key_Down: target = focus + 1; break;
-    case Qt::Key_PageUp: target = focus - VisibleRows(); break;
-    case Qt::Key_PageDown: target = focus + VisibleRows(); break;
-    case Qt::Key_Home: target = 0; break;
-    case Qt::Key_End: target = table_->Last(); break;
+    case Qt::Key_Up:
+      target = focus - 1;
+      break;
+    case Qt::Key_Down:
+      target = focus + 1;
+      break;
+    case Qt::Key_PageUp:
+      target = focus - VisibleRows();
+      break;
+    case Qt::Key_PageDown:
+      target = focus + VisibleRows();
+      break;
+    case Qt::Key_Home:
+      target = 0;
+      break;
+    case Qt::Key_End:
+      target = table_->Last();
+      break;
     default:
       QAbstractScrollArea::keyPressEvent(event);
       return;

@@ -47,7 +47,8 @@ bool AtomicFile::Open() {
   if (path_.empty()) return false;
 
   const auto slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
   std::string pattern = folder + "." + name + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());

@@ -13,13 +13,13 @@ inline const std::string DefaultListFontName = "\xEF\xBC\xAD\xEF\xBC\xB3 \xE6\x9
 // The twelve user settings, persisted in "lap.cfg", and the two paths that go with them.
 // Texts are byte strings: stored, compared and written without conversion.
 struct Settings {
-  std::string LapSoundMode;    // "0" none, "1" default sound, "2" LapSoundFile; compared as text
+  std::string LapSoundMode;  // "0" none, "1" default sound, "2" LapSoundFile; compared as text
   std::string LapSoundFile;
   std::string AlarmSoundMode;  // same coding, converted to a number when the alarm falls due
   std::string AlarmSoundFile;
-  int32_t AlarmInterval = 0;   // seconds; 0 or less: no alarm
+  int32_t AlarmInterval = 0;  // seconds; 0 or less: no alarm
   std::string ListFontName;
-  int32_t ListFontSize = 0;    // points
+  int32_t ListFontSize = 0;  // points
   std::string DriversFile;
   std::string CommentsFile;
   std::string PortDesignator;  // "", "COM1".."COM4", "SW1".."SW4"
@@ -27,8 +27,8 @@ struct Settings {
   std::string SaveFolder;      // ends with a separator, or empty
 
   // Not stored in "lap.cfg".
-  std::string ProgramFolder;   // folder of the executable, with its trailing separator
-  std::string SaveFileName;    // full path of the current lap data file
+  std::string ProgramFolder;  // folder of the executable, with its trailing separator
+  std::string SaveFileName;   // full path of the current lap data file
 };
 
 }  // namespace corvalen

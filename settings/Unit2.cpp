@@ -38,7 +38,9 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y, int pixels = 1
 }
 
 // The text after the last separator: the name a file dialog proposes.
-QString FileNamePart(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString FileNamePart(const QString& path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 // A leading decimal integer as a formatted scan reads it: white space, one sign, digits up to the
 // first other character. Nothing when no digit comes.
@@ -58,8 +60,7 @@ std::optional<int32_t> LeadingInteger(const std::string& text) {
 
 }  // namespace
 
-TForm2::TForm2(Settings& settings, const RunState& runState, Messages& messages,
-               QWidget* parent)
+TForm2::TForm2(Settings& settings, const RunState& runState, Messages& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settings_(settings),
       messages_(messages),

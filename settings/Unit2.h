@@ -34,10 +34,10 @@ class TForm2 : public QDialog {
   void CheckBox1Click();
 
   QTabWidget* Tabs() const { return tabs_; }
-  QLineEdit* Edit(int n) const;              // Edit1 .. Edit8
-  QRadioButton* RadioButton(int n) const;    // RadioButton1 .. RadioButton16
+  QLineEdit* Edit(int n) const;            // Edit1 .. Edit8
+  QRadioButton* RadioButton(int n) const;  // RadioButton1 .. RadioButton16
   QCheckBox* AutoSaveBox() const { return CheckBox1; }
-  QPushButton* Button(int n) const;          // Button1 .. Button8
+  QPushButton* Button(int n) const;  // Button1 .. Button8
   int32_t LastInterval() const { return LastInterval_; }
 
  protected:

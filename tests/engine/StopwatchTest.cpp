@@ -1,8 +1,7 @@
-#include "Stopwatch.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeHost.h"
+#include "Stopwatch.h"
 #include "TimeText.h"
 
 namespace corvalen {
@@ -154,8 +153,8 @@ TEST_F(StopwatchTest, FocusFollowsTheCurrentLapOnlyWhenItWasThere) {
 
 TEST_F(StopwatchTest, DeviceLapStampedBeforeTheLastLapReadsNegative) {
   CaptureAt(10000);
-  CaptureAt(50000);   // keyboard lap
-  CaptureAt(49950);   // device lap handed over later with an earlier stamp
+  CaptureAt(50000);  // keyboard lap
+  CaptureAt(49950);  // device lap handed over later with an earlier stamp
   EXPECT_EQ(Row(2).lapTime, "--:--:--.---");
   EXPECT_EQ(Row(2).split, MakeTimeFormat(39950));
 }
@@ -203,8 +202,8 @@ TEST_F(StopwatchTest, AutoSaveWritesAfterEveryLap) {
   settings.AutoSave = -1;  // any non-zero value is on
   CaptureAt(2000);
   StopAt(3000);
-  EXPECT_EQ(host.writes, (std::vector<std::string>{"/laps/261216_120000.txt",
-                                                   "/laps/261216_120000.txt"}));
+  EXPECT_EQ(host.writes,
+            (std::vector<std::string>{"/laps/261216_120000.txt", "/laps/261216_120000.txt"}));
 }
 
 TEST_F(StopwatchTest, StopAndClearMeanNothingWhileReady) {

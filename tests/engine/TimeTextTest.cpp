@@ -1,6 +1,6 @@
-#include "TimeText.h"
-
 #include <gtest/gtest.h>
+
+#include "TimeText.h"
 
 namespace corvalen {
 namespace {

@@ -1,10 +1,9 @@
-#include "CTimer.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "CTimer.h"
 #include "PeriodicTimer.h"
 #include "TickChain.h"
 

@@ -1,9 +1,8 @@
-#include "ComIn.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "ComIn.h"
 #include "PortSwitch.h"
 #include "TimerEvent.h"
 
@@ -107,7 +106,7 @@ TEST_F(PollerTest, NoSwitchSampleWhilePending) {
 }
 
 TEST_F(PollerTest, TheTwoSeedings) {
-  io.Lines(true, false);  // contact closed
+  io.Lines(true, false);           // contact closed
   SeedSwitchLevels(h, io, 0x3F8);  // start-up samples the lines
   SampleAt(1);
   EXPECT_EQ(h.SwitchPending.load(), 0);

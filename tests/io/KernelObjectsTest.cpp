@@ -1,9 +1,8 @@
-#include "KernelObjects.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "KernelObjects.h"
 #include "TickChain.h"
 
 namespace corvalen {

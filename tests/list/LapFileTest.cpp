@@ -1,10 +1,9 @@
-#include "LapFile.h"
-
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <filesystem>
 
+#include "LapFile.h"
 #include "ListFixture.h"
 #include "TempDir.h"
 

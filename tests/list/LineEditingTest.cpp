@@ -1,5 +1,4 @@
 #include "LineEditing.h"
-
 #include "ListFixture.h"
 #include "TimeText.h"
 
@@ -71,9 +70,9 @@ TEST_F(LineEditingTest, MergeSumsInMillisecondsAndIgnoresUnreadableTimes) {
     const char* merged;
   } cases[] = {
       {"00:01:02.500", "00:00:59.700", "00:02:02.200"},
-      {"", "00:00:59.700", "00:00:59.700"},    // an inserted row adds nothing
+      {"", "00:00:59.700", "00:00:59.700"},  // an inserted row adds nothing
       {"00:01:02.500", "", "00:01:02.500"},
-      {"", "", ""},                            // neither readable: left as it was
+      {"", "", ""},  // neither readable: left as it was
       {"--:--:--.---", "00:00:01.000", "00:00:01.000"},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,3 @@
-#include "ConfigFile.h"
-#include "TextLines.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +6,8 @@
 
 #include "../support/FakeMessages.h"
 #include "../support/TempDir.h"
+#include "ConfigFile.h"
+#include "TextLines.h"
 
 namespace corvalen {
 namespace {
@@ -23,8 +22,13 @@ const std::string kDefaultFile =
 
 // A valid file with every line distinct from the defaults; fields can be swapped out by line.
 std::vector<std::string> SampleLines() {
-  return {"=Parameters=", "2", "/snd/lap.wav", "1", "/snd/alarm.wav", "30", "Sans", "12",
-          "/w/drivers.txt", "/w/comments.txt", "COM2", "1", "/laps/", "=Parameters="};
+  return {"=Parameters=",   "2",
+          "/snd/lap.wav",   "1",
+          "/snd/alarm.wav", "30",
+          "Sans",           "12",
+          "/w/drivers.txt", "/w/comments.txt",
+          "COM2",           "1",
+          "/laps/",         "=Parameters="};
 }
 
 std::string Join(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
@@ -174,7 +178,8 @@ TEST_F(ConfigFileTest, ExtraLinesAndOtherLineEndsAreRead) {
 TEST_F(ConfigFileTest, TextsAreKeptByteForByte) {
   auto lines = SampleLines();
   lines[8] = "drivers.TXT";
-  lines[6] = "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
+  lines[6] =
+      "\xEF\xBC\xAD\xEF\xBC\xB3 \xEF\xBC\xB0\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF";
   lines[2] = " spaced path ";
   Load(Join(lines));
   EXPECT_EQ(settings.DriversFile, "drivers.TXT");

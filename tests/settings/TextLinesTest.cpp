@@ -1,8 +1,7 @@
-#include "TextLines.h"
-
 #include <gtest/gtest.h>
 
 #include "IntText.h"
+#include "TextLines.h"
 
 namespace corvalen {
 namespace {

@@ -1,9 +1,8 @@
-#include "WordLists.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "../support/TempDir.h"
+#include "WordLists.h"
 
 namespace corvalen {
 namespace {

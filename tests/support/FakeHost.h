@@ -36,7 +36,7 @@ class FakeHost : public StopwatchHost {
   uint32_t tick = 0;
   std::string clock = "12:00:00";
   std::string stamp = "261216_120000";
-  bool answer = false;  // what the user answers to the reset question
+  bool answer = false;                // what the user answers to the reset question
   std::function<void()> whileAsking;  // runs inside the question, like nested display ticks
 
   std::vector<std::string> sounds;
