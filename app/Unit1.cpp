@@ -349,7 +349,7 @@ void TLapMain::StartUp() {
     ownPortIo_ = std::make_unique<TtyPortIo>(settings_.ProgramFolder);
     portIo_ = ownPortIo_.get();
   }
-  SelectDeviceInput();
+  SelectDeviceInput(SwitchSeeding::FromLines);
 
   handoff_.SerialPending.store(0);
   handoff_.SerialCount = 0;
@@ -376,14 +376,22 @@ void TLapMain::FillPickLists() {
   FillPickList(DataComment, words_.comments);
 }
 
-// The device input PortDesignator names, compared exactly as written.
-void TLapMain::SelectDeviceInput() {
+// The device input PortDesignator names, compared exactly as written. At start-up the switch's
+// previous levels are read from the lines, so a contact already closed gives no lap; chosen in
+// the properties dialog they are 0, so a line already high counts as a rising edge.
+void TLapMain::SelectDeviceInput(SwitchSeeding seeding) {
   const std::string& port = settings_.PortDesignator;
   if (port == "COM1" || port == "COM2" || port == "COM3" || port == "COM4") {
+    switchBase_.store(0);
     OpenComPort(port);
   } else if (const int32_t base = SwitchBaseFor(port)) {
     SetUpPortSwitch(switchBase_, *portIo_, base);
-    SeedSwitchLevels(handoff_, *portIo_, base);
+    if (seeding == SwitchSeeding::FromLines) {
+      SeedSwitchLevels(handoff_, *portIo_, base);
+    } else {
+      handoff_.PrevDsr.store(0);
+      handoff_.PrevCts.store(0);
+    }
   } else {
     settings_.PortDesignator.clear();
     switchBase_.store(0);

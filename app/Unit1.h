@@ -130,12 +130,12 @@ class TLapMain : public QMainWindow,
   void BuildDataEdit();
   void FormShow();
   void StartUp();
-  void SelectDeviceInput();
+  enum class SwitchSeeding { FromLines, Zero };
+  void SelectDeviceInput(SwitchSeeding seeding);
   void DrainComPort();
   void FormDestroy();
   void FormResize();
   void ApplyListFont();
-  void SwitchDeviceInput();
   void FillPickLists();
   void HeaderControl1SectionResize(int section);
   void ListBox1Click();

@@ -119,6 +119,7 @@ void TLapMain::S1Click() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   WriteLapFile(dialog.selectedFiles().first().toLocal8Bit().toStdString());
 }
+
 void TLapMain::Copy1Click() {
   if (const auto text = CopyText(sw_.table))
     QGuiApplication::clipboard()->setText(QString::fromLocal8Bit(*text));
@@ -133,6 +134,7 @@ void TLapMain::PopupMenu1bClick() {
   InsertLine(sw_);
   Sync();
 }
+
 // Shows the properties dialog and applies what it took: settings saved, word lists reloaded
 // when their files changed, the input port switched when it changed, the list font set again.
 void TLapMain::PropatieP1Click() {
@@ -145,28 +147,13 @@ void TLapMain::PropatieP1Click() {
       LoadWords(settings_, words_);
       FillPickLists();
     }
-    if (settings_.PortDesignator != port) SwitchDeviceInput();
+    if (settings_.PortDesignator != port) {
+      CloseComPort();
+      SelectDeviceInput(SwitchSeeding::Zero);
+    }
   }
   ApplyListFont();
   Sync();
-}
-
-// Closes the serial port, then opens the newly chosen input. A switch chosen here counts a line
-// that is already high as a rising edge at the next sample.
-void TLapMain::SwitchDeviceInput() {
-  CloseComPort();
-  const std::string& port = settings_.PortDesignator;
-  if (port == "COM1" || port == "COM2" || port == "COM3" || port == "COM4") {
-    switchBase_.store(0);
-    OpenComPort(port);
-  } else if (const int32_t base = SwitchBaseFor(port)) {
-    SetUpPortSwitch(switchBase_, *portIo_, base);
-    handoff_.PrevDsr.store(0);
-    handoff_.PrevCts.store(0);
-  } else {
-    settings_.PortDesignator.clear();
-    switchBase_.store(0);
-  }
 }
 
 void TLapMain::SelectAllA1Click() {

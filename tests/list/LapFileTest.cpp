@@ -1,8 +1,7 @@
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
+#include "FileSizeLimit.h"
 #include "LapFile.h"
 #include "ListFixture.h"
 #include "TempDir.h"
@@ -78,15 +77,10 @@ TEST_F(LapFileTest, FailedWriteKeepsThePreviousFile) {
   const std::string before = dir.Read("run.txt");
   for (uint32_t t = 2000; sw.table.Count() < 3000; t += 1000) sw.LapCapture(t);
 
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 4096;
-  setrlimit(RLIMIT_FSIZE, &tiny);
-  writer.WriteLapFile(sw.table, dir.File("run.txt"));
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  {
+    test::FileSizeLimit limit(4096);
+    writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  }
 
   EXPECT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(dir.Read("run.txt"), before);

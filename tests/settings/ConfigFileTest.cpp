@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
 #include "../support/FakeMessages.h"
+#include "../support/FileSizeLimit.h"
 #include "../support/TempDir.h"
 #include "ConfigFile.h"
 #include "TextLines.h"
@@ -201,15 +200,10 @@ TEST_F(ConfigFileTest, FailedWriteLeavesOldFileIntact) {
   dir.Write("lap.cfg", old);
   settings.SaveFolder = std::string(4096, 'x');
 
-  struct rlimit saved {};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit tiny = saved;
-  tiny.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &tiny);
-  SaveParameters(settings, messages);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, previous);
+  {
+    test::FileSizeLimit limit(100);
+    SaveParameters(settings, messages);
+  }
 
   EXPECT_EQ(messages.shown, std::vector<std::string>{"Can not write 'lap.cfg'."});
   EXPECT_EQ(dir.Read("lap.cfg"), old);
