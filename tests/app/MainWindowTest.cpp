@@ -2,6 +2,7 @@
 // the display tick runs, and the layout rule.
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -267,6 +268,29 @@ class MainWindowTest : public QObject {
     main_->PopupMenu1aClick();
     QCOMPARE(Rows(), 4);
     QCOMPARE(main_->Watch().table.Row(1).comment, std::string("(calculated Lap)"));
+  }
+
+  // Save proposes the run's file name in the save folder and writes where the user says.
+  void saveCommandWritesTheChosenFile() {
+    main_->Config().SaveFolder = dir_->Path();
+    main_->START1Click();
+    main_->START1Click();
+    const std::string proposed = main_->Config().SaveFileName.substr(dir_->Path().size());
+    const QString target = QString::fromStdString(dir_->File("chosen.txt"));
+    QString shownName, shownFolder;
+    QTimer::singleShot(0, this, [&] {
+      QFileDialog* dialog = nullptr;
+      QTRY_VERIFY((dialog = main_->findChild<QFileDialog*>()) && dialog->isVisible());
+      shownFolder = dialog->directory().absolutePath() + QLatin1Char('/');
+      shownName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+      dialog->selectFile(target);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    main_->S1Click();
+    QCOMPARE(shownFolder.toStdString(), dir_->Path());
+    QCOMPARE(shownName.toStdString(), proposed);
+    QCOMPARE(dir_->Read("chosen.txt").substr(0, 3), std::string(" 0,"));
+    QCOMPARE(main_->Config().SaveFileName.substr(dir_->Path().size()), proposed);
   }
 
   void secondShowDoesNotRunStartUpAgain() {
