@@ -8,7 +8,7 @@
 #include "InputHandoff.h"
 #include "KernelObjects.h"
 #include "LapFile.h"
-#include "MessageBoxes.h"
+#include "Messages.h"
 #include "PeriodicTimer.h"
 #include "PortIo.h"
 #include "SerialPortSlot.h"
