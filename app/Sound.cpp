@@ -15,6 +15,11 @@ void SoundEffects::Play(const std::string& file) {
     defaultEffect_ = std::make_unique<QSoundEffect>();
     defaultEffect_->setSource(QUrl(QStringLiteral("qrc:/sounds/alert.wav")));
     fileEffect_ = std::make_unique<QSoundEffect>();
+    // A file is loaded in the background; one found unplayable then sounds the default instead.
+    QObject::connect(fileEffect_.get(), &QSoundEffect::statusChanged, [this] {
+      if (fallBackOnError_ && fileEffect_->status() == QSoundEffect::Error) defaultEffect_->play();
+      if (fileEffect_->status() != QSoundEffect::Loading) fallBackOnError_ = false;
+    });
   }
   defaultEffect_->stop();
   fileEffect_->stop();
@@ -27,10 +32,12 @@ void SoundEffects::Play(const std::string& file) {
   }
   const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
   if (fileEffect_->source() != url) fileEffect_->setSource(url);
-  if (fileEffect_->status() == QSoundEffect::Error)
+  if (fileEffect_->status() == QSoundEffect::Error) {
     defaultEffect_->play();
-  else
-    fileEffect_->play();
+    return;
+  }
+  fallBackOnError_ = fileEffect_->status() == QSoundEffect::Loading;
+  fileEffect_->play();
 }
 
 }  // namespace corvalen

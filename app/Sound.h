@@ -25,6 +25,7 @@ class SoundEffects : public Sound {
  private:
   std::unique_ptr<QSoundEffect> defaultEffect_;
   std::unique_ptr<QSoundEffect> fileEffect_;
+  bool fallBackOnError_ = false;  // a file still loading turned out unplayable
 };
 
 }  // namespace corvalen

@@ -65,7 +65,8 @@ void InsertLine(Stopwatch& sw) {
   int first = 0;
   while (first < table.Count() && !table.IsSelected(first)) ++first;
   if (first == table.Count()) return;
-  if (table.Count() >= LapTable::kMaxRows) {
+  // One row stays free for the capture that fills the table and stops the watch.
+  if (table.Count() >= LapTable::kMaxRows - 1) {
     sw.host.ShowMessage("The lap table is full (32,767 rows): no line can be inserted.");
     return;
   }

@@ -135,6 +135,22 @@ TEST_F(LineEditingTest, InsertWithNothingSelectedChangesNothing) {
   EXPECT_EQ(Row(1).lap, "unchanged");
 }
 
+// Inserted lines never take the row the next lap needs: the lap that fills the table is still
+// recorded (and stops the watch).
+TEST_F(LineEditingTest, InsertLeavesRoomForTheNextLap) {
+  for (uint32_t t = 0; sw.table.Count() < LapTable::kMaxRows - 2; t += 1000) sw.LapCapture(t);
+  Select({1});
+  InsertLine(sw);
+  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows - 1);
+  Select({1});
+  InsertLine(sw);
+  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows - 1);
+  EXPECT_EQ(host.messages.size(), 1u);
+  sw.LapCapture(99999999);
+  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows);
+  EXPECT_EQ(sw.State, RunState::Stopped);
+}
+
 TEST_F(LineEditingTest, NextCaptureAfterAnInsertIsNumberedByItsRow) {
   Run({1000, 2000});
   Select({1});
