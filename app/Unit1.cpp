@@ -306,10 +306,16 @@ void TLapMain::showEvent(QShowEvent* event) {
 
 void TLapMain::FormShow() {
   if (!StartupDone) {
-    StartUp();
-    StartupDone = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - rect().center());
+    // A start-up that fails half way is reported; the window still shows, without its tick.
+    try {
+      StartUp();
+    } catch (const std::exception& e) {
+      services_.messages->Show(e.what());
+      return;
+    }
+    StartupDone = true;
   }
   if (timer_ && timer_->Start(0, 1) != 0) services_.messages->Show("Fail to start timer");
   Timer1->start();

@@ -25,5 +25,10 @@ int main(int argc, char* argv[]) {
   corvalen::TLapMain main(services);
   messages.SetParent(&main);
   main.show();
-  return app.exec();
+  try {
+    app.exec();
+  } catch (const std::exception& e) {
+    messages.Show(e.what());
+  }
+  return 0;
 }
