@@ -21,6 +21,7 @@
 #include "ConfigFile.h"
 #include "Fonts.h"
 #include "LapListView.h"
+#include "PortNames.h"
 #include "PortSwitch.h"
 #include "ReadOut.h"
 #include "RecordEditing.h"
@@ -387,7 +388,7 @@ void TLapMain::FillPickLists() {
 // the properties dialog they are 0, so a line already high counts as a rising edge.
 void TLapMain::SelectDeviceInput(SwitchSeeding seeding) {
   const std::string& port = settings_.PortDesignator;
-  if (port == "COM1" || port == "COM2" || port == "COM3" || port == "COM4") {
+  if (SerialPortIndex(port) >= 0) {
     switchBase_.store(0);
     OpenComPort(port);
   } else if (const int32_t base = SwitchBaseFor(port)) {

@@ -4,19 +4,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "PortNames.h"
 #include "PortsConfig.h"
 
 namespace corvalen {
-namespace {
-
-const int32_t kBases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-const char* const kNames[] = {"SW1", "SW2", "SW3", "SW4"};
-
-}  // namespace
 
 int TtyPortIo::BaseIndex(int32_t base) {
   for (int i = 0; i < 4; ++i)
-    if (kBases[i] == base) return i;
+    if (kSwitchBases[i] == base) return i;
   return -1;
 }
 
@@ -28,7 +23,7 @@ TtyPortIo::~TtyPortIo() {
 int TtyPortIo::OpenFor(int index) {
   int fd = fds_[index].load(std::memory_order_acquire);
   if (fd >= 0) return fd;
-  const std::string device = DevicePathFor(kNames[index], programFolder_);
+  const std::string device = DevicePathFor(kSwitchPorts[index], programFolder_);
   fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd >= 0) fds_[index].store(fd, std::memory_order_release);
   return fd;

@@ -1,13 +1,12 @@
 #include "PortSwitch.h"
 
+#include "PortNames.h"
+
 namespace corvalen {
 
 int32_t SwitchBaseFor(const std::string& designator) {
-  if (designator == "SW1") return 0x3F8;
-  if (designator == "SW2") return 0x2F8;
-  if (designator == "SW3") return 0x3E8;
-  if (designator == "SW4") return 0x2E8;
-  return 0;
+  const int port = SwitchPortIndex(designator);
+  return port < 0 ? 0 : kSwitchBases[port];
 }
 
 void SetUpPortSwitch(std::atomic<int32_t>& switchBase, PortIo& io, int32_t base) {

@@ -1,21 +1,16 @@
 #include "PortsConfig.h"
 
+#include <algorithm>
+
+#include "PortNames.h"
 #include "TextLines.h"
 
 namespace corvalen {
-namespace {
-
-const char* const kNames[] = {"COM1", "COM2", "COM3", "COM4", "SW1", "SW2", "SW3", "SW4"};
-const char* const kDefaults[] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3",
-                                 "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
-
-}  // namespace
 
 std::string DevicePathFor(const std::string& name, const std::string& programFolder) {
-  std::string path;
-  for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (name == kNames[i]) path = kDefaults[i];
-  if (path.empty()) return path;
+  const int port = std::max(SerialPortIndex(name), SwitchPortIndex(name));
+  if (port < 0) return {};
+  std::string path = "/dev/ttyS" + std::to_string(port);
 
   if (const auto data = ReadWholeFile(programFolder + "ports.cfg")) {
     for (const auto& line : SplitLines(*data)) {

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include "IntText.h"
+#include "PortNames.h"
 #include "PortsConfig.h"
 
 namespace corvalen {
@@ -69,12 +70,12 @@ TForm2::TForm2(Settings& settings, const RunState& runState, Messages& messages,
   setFont(DialogFont(12));
   setFixedSize(441, 318);
 
-  tabs_ = new QTabWidget(this);
-  tabs_->setGeometry(8, 8, 425, 264);
-  tabs_->addTab(BuildFilePage(), QStringLiteral("File"));
-  tabs_->addTab(BuildSoundPage(), QStringLiteral("Sound"));
-  tabs_->addTab(BuildFontPage(), QStringLiteral("Font"));
-  tabs_->addTab(BuildComPage(), QStringLiteral("Com"));
+  auto* tabs = new QTabWidget(this);
+  tabs->setGeometry(8, 8, 425, 264);
+  tabs->addTab(BuildFilePage(), QStringLiteral("File"));
+  tabs->addTab(BuildSoundPage(), QStringLiteral("Sound"));
+  tabs->addTab(BuildFontPage(), QStringLiteral("Font"));
+  tabs->addTab(BuildComPage(), QStringLiteral("Com"));
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setGeometry(272, 282, 75, 25);
@@ -90,6 +91,10 @@ TForm2::TForm2(Settings& settings, const RunState& runState, Messages& messages,
 
   FormCreate();
 }
+
+// Ports 0..3 are COM1..COM4 under "Com Port", 4..7 the same ports under "Com Switch".
+const char* TForm2::PortName(int i) { return i < 4 ? kSerialPorts[i] : kSwitchPorts[i - 4]; }
+QRadioButton* TForm2::PortRadio(int i) const { return radios_[i < 4 ? 7 + i : 9 + i]; }
 
 QLineEdit* TForm2::Edit(int n) const { return edits_[n]; }
 QRadioButton* TForm2::RadioButton(int n) const { return radios_[n]; }
@@ -179,7 +184,6 @@ QWidget* TForm2::BuildFontPage() {
 
 QWidget* TForm2::BuildComPage() {
   auto* page = new QWidget;
-  const char* names[] = {"COM1", "COM2", "COM3", "COM4"};
   const char* bases[] = {"(0x3F8)", "(0x2F8)", "(0x3E8)", "(0x2E8)"};
 
   auto* port = new QGroupBox(QStringLiteral("Com Port"), page);
@@ -191,9 +195,9 @@ QWidget* TForm2::BuildComPage() {
   radios_[12] = new QRadioButton(QStringLiteral("Disable"), sw);
   radios_[12]->setGeometry(8, 20, 72, 22);
   for (int i = 0; i < 4; ++i) {
-    radios_[7 + i] = new QRadioButton(QLatin1String(names[i]), port);
+    radios_[7 + i] = new QRadioButton(QLatin1String(kSerialPorts[i]), port);
     radios_[7 + i]->setGeometry(84 + i * 78, 20, 74, 22);
-    radios_[13 + i] = new QRadioButton(QLatin1String(names[i]), sw);
+    radios_[13 + i] = new QRadioButton(QLatin1String(kSerialPorts[i]), sw);
     radios_[13 + i]->setGeometry(84 + i * 78, 20, 74, 22);
     Label(sw, QLatin1String(bases[i]), 100 + i * 78, 42);
     connect(radios_[7 + i], &QRadioButton::toggled, this, [this](bool on) {
@@ -206,10 +210,8 @@ QWidget* TForm2::BuildComPage() {
   Label(port, QStringLiteral("9600bps 8bit Parity none Stop bit 1"), 8, 50);
   // Where each port leads, from "ports.cfg": the captions stay; the devices show below them.
   for (int i = 0; i < 4; ++i) {
-    auto* serialDevice = Label(port, QString(), 84 + i * 78, 72, 10);
-    auto* switchDevice = Label(sw, QString(), 84 + i * 78, 62, 10);
-    serialDevice->setObjectName(QStringLiteral("device") + QLatin1String(names[i]));
-    switchDevice->setObjectName(QStringLiteral("deviceSW") + QString::number(i + 1));
+    devices_[i] = Label(port, QString(), 84 + i * 78, 72, 10);
+    devices_[4 + i] = Label(sw, QString(), 84 + i * 78, 62, 10);
   }
   return page;
 }
@@ -238,16 +240,10 @@ void TForm2::FormCreate() {
 
   radios_[11]->setChecked(true);
   radios_[12]->setChecked(true);
-  const char* ports[] = {"COM1", "COM2", "COM3", "COM4", "SW1", "SW2", "SW3", "SW4"};
-  for (int i = 0; i < 8; ++i)
-    if (settings_.PortDesignator == ports[i]) radios_[i < 4 ? 7 + i : 13 + i - 4]->setChecked(true);
   for (int i = 0; i < 8; ++i) {
-    const QString name = i < 4 ? QStringLiteral("device") + QLatin1String(ports[i])
-                               : QStringLiteral("deviceSW") + QString::number(i - 3);
-    if (auto* label = findChild<QLabel*>(name)) {
-      label->setText(Local(DevicePathFor(ports[i], settings_.ProgramFolder)));
-      label->adjustSize();
-    }
+    if (settings_.PortDesignator == PortName(i)) PortRadio(i)->setChecked(true);
+    devices_[i]->setText(Local(DevicePathFor(PortName(i), settings_.ProgramFolder)));
+    devices_[i]->adjustSize();
   }
 
   edits_[3]->setText(QString::number(settings_.AlarmInterval));
@@ -338,11 +334,9 @@ void TForm2::Button2Click() {
   if (radios_[6]->isChecked()) s.AlarmSoundMode = "2";
   s.AlarmSoundFile = Bytes(edits_[2]->text());
 
-  std::string port;
-  const char* ports[] = {"COM1", "COM2", "COM3", "COM4", "SW1", "SW2", "SW3", "SW4"};
-  for (int i = 0; i < 8 && port.empty(); ++i)
-    if (radios_[i < 4 ? 7 + i : 13 + i - 4]->isChecked()) port = ports[i];
-  s.PortDesignator = port;
+  s.PortDesignator.clear();
+  for (int i = 0; i < 8 && s.PortDesignator.empty(); ++i)
+    if (PortRadio(i)->isChecked()) s.PortDesignator = PortName(i);
 
   if (!TakeInteger(edits_[3], s.AlarmInterval)) return;
   s.ListFontName = Bytes(edits_[8]->text());

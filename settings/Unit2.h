@@ -33,7 +33,6 @@ class TForm2 : public QDialog {
   void Edit3Exit();
   void CheckBox1Click();
 
-  QTabWidget* Tabs() const { return tabs_; }
   QLineEdit* Edit(int n) const;            // Edit1 .. Edit8
   QRadioButton* RadioButton(int n) const;  // RadioButton1 .. RadioButton16
   QCheckBox* AutoSaveBox() const { return CheckBox1; }
@@ -53,6 +52,8 @@ class TForm2 : public QDialog {
   void ChooseFile(QLineEdit* field, bool preset);
   void Button8Click();
   bool TakeInteger(QLineEdit* field, int32_t& into);
+  static const char* PortName(int i);
+  QRadioButton* PortRadio(int i) const;
 
   Settings& settings_;
   Messages& messages_;
@@ -62,10 +63,10 @@ class TForm2 : public QDialog {
   int32_t LastInterval_ = 0;
   QString openFolder_;
 
-  QTabWidget* tabs_ = nullptr;
   QLineEdit* edits_[9] = {};
   QRadioButton* radios_[17] = {};
   QPushButton* buttons_[9] = {};
+  QLabel* devices_[8] = {};  // where each port leads, from "ports.cfg"
   QCheckBox* CheckBox1 = nullptr;
 };
 

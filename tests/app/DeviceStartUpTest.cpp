@@ -1,31 +1,15 @@
 // Start-up's choice of device input and the window's side of the devices: the serial port's
 // failure message, the port switch through a fake PortIo, and the tick chain reaching the list.
 #include <QtTest>
-#include <atomic>
 
 #include "ConfigFile.h"
 #include "FakeMessages.h"
+#include "FakePortIo.h"
 #include "FakeSound.h"
 #include "TempDir.h"
 #include "Unit1.h"
 
 using namespace corvalen;
-
-namespace {
-
-class SwitchLines : public PortIo {
- public:
-  uint8_t In(int32_t port) override { return port == 0x2F8 + 6 ? status.load() : 0; }
-  void Out(int32_t port, uint8_t value) override {
-    lastOutPort = port;
-    lastOutValue = value;
-  }
-  std::atomic<uint8_t> status{0};
-  int32_t lastOutPort = 0;
-  uint8_t lastOutValue = 0;
-};
-
-}  // namespace
 
 class DeviceStartUpTest : public QObject {
   Q_OBJECT
@@ -33,7 +17,7 @@ class DeviceStartUpTest : public QObject {
   std::unique_ptr<test::TempDir> dir_;
   test::FakeMessages messages_;
   test::FakeSound sound_;
-  SwitchLines lines_;
+  test::FakePortIo lines_;
   std::unique_ptr<TLapMain> main_;
 
   void Start(const std::string& port, const std::string& portsCfg = "") {
@@ -83,17 +67,16 @@ class DeviceStartUpTest : public QObject {
 
   // SW2 with the contact closed at start: no lap until it opens and closes again.
   void portSwitchSeededFromTheLinesAtStartUp() {
-    lines_.status = 0x20;
+    lines_.Lines(true, false);
     Start("SW2");
     QCOMPARE(main_->SwitchBase(), 0x2F8);
-    QCOMPARE(lines_.lastOutPort, 0x2FC);
-    QCOMPARE(lines_.lastOutValue, uint8_t{3});
+    QCOMPARE(lines_.writes.back(), (std::pair<int32_t, uint8_t>{0x2FC, 3}));
     QTest::qWait(300);
     QCOMPARE(main_->Watch().table.Count(), 1);
 
-    lines_.status = 0;
+    lines_.Lines(false, false);
     QTest::qWait(50);
-    lines_.status = 0x20;
+    lines_.Lines(true, false);
     QTRY_COMPARE(main_->Watch().table.Count(), 2);
     QCOMPARE(main_->Watch().State, RunState::Running);
   }

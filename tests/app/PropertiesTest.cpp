@@ -11,6 +11,7 @@
 
 #include "ConfigFile.h"
 #include "FakeMessages.h"
+#include "FakePortIo.h"
 #include "FakeSound.h"
 #include "TempDir.h"
 #include "TextLines.h"
@@ -20,13 +21,6 @@
 using namespace corvalen;
 
 namespace {
-
-class RecordingPortIo : public PortIo {
- public:
-  uint8_t In(int32_t) override { return 0; }
-  void Out(int32_t port, uint8_t value) override { writes.emplace_back(port, value); }
-  std::vector<std::pair<int32_t, uint8_t>> writes;
-};
 
 struct Pty {
   Pty() {
@@ -50,7 +44,7 @@ class PropertiesTest : public QObject {
   std::unique_ptr<test::TempDir> dir_;
   test::FakeMessages messages_;
   test::FakeSound sound_;
-  RecordingPortIo io_;
+  test::FakePortIo io_;
   std::unique_ptr<TLapMain> main_;
   Settings initial_;
 

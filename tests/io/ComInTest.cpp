@@ -3,25 +3,12 @@
 #include <thread>
 
 #include "ComIn.h"
+#include "FakePortIo.h"
 #include "PortSwitch.h"
 #include "TimerEvent.h"
 
 namespace corvalen {
 namespace {
-
-class FakePortIo : public PortIo {
- public:
-  uint8_t In(int32_t port) override {
-    reads.push_back(port);
-    return status;
-  }
-  void Out(int32_t port, uint8_t value) override { writes.emplace_back(port, value); }
-  void Lines(bool dsr, bool cts) { status = (dsr ? 0x20 : 0) | (cts ? 0x10 : 0) | 0x80; }
-
-  uint8_t status = 0;
-  std::vector<int32_t> reads;
-  std::vector<std::pair<int32_t, uint8_t>> writes;
-};
 
 class FakeSerial : public SerialSource {
  public:
@@ -44,7 +31,7 @@ class PollerTest : public ::testing::Test {
   InputHandoff h;
   FakeSerial serial;
   std::atomic<int32_t> base{0x3F8};
-  FakePortIo io;
+  test::FakePortIo io;
   ComInCycle cycle{h, serial, base, io, &FakeTick};
 };
 
@@ -72,7 +59,7 @@ TEST_F(PollerTest, RisingEdgesOnlyWithBothLevels) {
       EXPECT_EQ(h.SwitchBits, c.bits) << c.name;
       EXPECT_EQ(h.SwitchTick, 5000u) << c.name;
     }
-    EXPECT_EQ(io.reads.back(), 0x3FE) << c.name;
+    EXPECT_EQ(io.lastRead.load(), 0x3FE) << c.name;
   }
 }
 
@@ -93,12 +80,12 @@ TEST_F(PollerTest, NoSwitchSampleWhilePending) {
   io.Lines(true, false);
   SampleAt(10);
   ASSERT_EQ(h.SwitchPending.load(), 1);
-  const std::size_t reads = io.reads.size();
+  const int reads = io.readCount.load();
   io.Lines(false, false);  // falls and rises again unseen
   SampleAt(20);
   io.Lines(true, false);
   SampleAt(30);
-  EXPECT_EQ(io.reads.size(), reads);
+  EXPECT_EQ(io.readCount.load(), reads);
   EXPECT_EQ(h.SwitchTick, 10u);
   Take();
   SampleAt(40);  // still high when sampling resumes: no new edge
@@ -136,7 +123,7 @@ TEST_F(PollerTest, NoPortAndNoSwitchNeverSetAFlag) {
   for (uint32_t t = 0; t < 100; ++t) SampleAt(t);
   EXPECT_EQ(h.SerialPending.load(), 0);
   EXPECT_EQ(h.SwitchPending.load(), 0);
-  EXPECT_TRUE(io.reads.empty());
+  EXPECT_EQ(io.readCount.load(), 0);
 }
 
 TEST(PortSwitch, SetUpWritesDtrAndRtsAndSelectsTheBase) {
@@ -147,7 +134,7 @@ TEST(PortSwitch, SetUpWritesDtrAndRtsAndSelectsTheBase) {
                {"COM1", 0},    {"sw1", 0},     {"", 0},        {"SW5", 0}};
   for (const auto& c : cases) EXPECT_EQ(SwitchBaseFor(c.name), c.base) << c.name;
   std::atomic<int32_t> base{0};
-  FakePortIo io;
+  test::FakePortIo io;
   SetUpPortSwitch(base, io, 0x2F8);
   EXPECT_EQ(base.load(), 0x2F8);
   EXPECT_EQ(io.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x2FC, 3}}));
@@ -158,7 +145,7 @@ TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
   InputHandoff h;
   FakeSerial serial;
   std::atomic<int32_t> base{0};
-  FakePortIo io;
+  test::FakePortIo io;
   ComInCycle cycle(h, serial, base, io, &FakeTick);
   auto exec = std::make_shared<KernelEvent>(true, false);
   auto get = std::make_shared<KernelEvent>(false, false);

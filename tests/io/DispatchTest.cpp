@@ -5,6 +5,7 @@
 
 #include "ComIn.h"
 #include "FakeHost.h"
+#include "FakePortIo.h"
 #include "Stopwatch.h"
 
 namespace corvalen {
@@ -165,10 +166,7 @@ TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
 
   InputHandoff h;
   std::atomic<int32_t> base{0};
-  struct NoIo : PortIo {
-    uint8_t In(int32_t) override { return 0; }
-    void Out(int32_t, uint8_t) override {}
-  } io;
+  test::FakePortIo io;
   ComInCycle cycle(h, source, base, io, [] { return 5000u; });
   std::atomic<bool> stop{false};
   std::thread poller([&] {
