@@ -424,7 +424,7 @@ void TLapMain::FormDestroy() {
     comInExec_->Reset();
     comInExec2_->Reset();
     comInGet_->Set();
-    poller_->wait();
+    poller_->Join();
     poller_.reset();
   }
   comInExec_.reset();
@@ -434,7 +434,7 @@ void TLapMain::FormDestroy() {
   timer1Busy_.reset();
   if (relay_) {
     timer1Start_->Close();
-    relay_->wait();
+    relay_->Join();
     relay_.reset();
   }
   SetTickObjects(nullptr, nullptr);

@@ -130,9 +130,9 @@ void Measure(const char* label, int busyThreads, int samples) {
   timer.Stop();
   exec->Reset();
   get->Set();
-  poller.wait();
+  poller.Join();
   start->Close();
-  relay.wait();
+  relay.Join();
   SetTickObjects(nullptr, nullptr);
   ::close(floorLink.master);
   floorThread.join();

@@ -41,7 +41,7 @@ void ComInCycle::SampleSwitch(int32_t base) {
   h_.PrevCts.store(cts, std::memory_order_relaxed);
 }
 
-void TComIn::run() {
+void TComIn::Loop() {
   RunOnTickCpu();
   for (;;) {
     if (!exec_->TryWait()) return;

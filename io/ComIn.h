@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QThread>
 #include <atomic>
 #include <memory>
 
 #include "InputHandoff.h"
+#include "JoinableThread.h"
 #include "KernelObjects.h"
 #include "PortIo.h"
 #include "SerialPortSlot.h"
@@ -35,7 +35,7 @@ class ComInCycle {
 };
 
 // The poller thread: one cycle per "ComInGet", for as long as "ComInExec" is set.
-class TComIn : public QThread {
+class TComIn : public JoinableThread {
   Q_OBJECT
 
  public:
@@ -44,7 +44,7 @@ class TComIn : public QThread {
       : cycle_(cycle), exec_(std::move(comInExec)), get_(std::move(comInGet)) {}
 
  protected:
-  void run() override;
+  void Loop() override;
 
  private:
   ComInCycle& cycle_;

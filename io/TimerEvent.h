@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QThread>
 #include <memory>
 
+#include "JoinableThread.h"
 #include "KernelObjects.h"
 #include "TickCpu.h"
 
@@ -11,7 +11,7 @@ namespace corvalen {
 // The relay thread: every "Timer1Start" from the timer becomes one "ComInGet" for the poller.
 // Ticks that come while a later link is busy merge into one signal. It ends when "Timer1Start"
 // is closed, which shutdown does once the timer has stopped.
-class TTimerEvent : public QThread {
+class TTimerEvent : public JoinableThread {
   Q_OBJECT
 
  public:
@@ -19,7 +19,7 @@ class TTimerEvent : public QThread {
       : start_(std::move(timer1Start)), get_(std::move(comInGet)) {}
 
  protected:
-  void run() override {
+  void Loop() override {
     RunOnTickCpu();
     while (start_->Wait()) {
       start_->Reset();

@@ -163,7 +163,7 @@ TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
 
   exec->Reset();
   get->Set();
-  EXPECT_TRUE(poller.wait(2000)) << "the poller returns once exec is reset";
+  EXPECT_TRUE(poller.Join(2000)) << "the poller returns once exec is reset";
 }
 
 TEST(RelayThread, TurnsEveryStartIntoComInGetAndEndsWhenClosed) {
@@ -181,7 +181,7 @@ TEST(RelayThread, TurnsEveryStartIntoComInGetAndEndsWhenClosed) {
   EXPECT_TRUE(get->TryWait());
   EXPECT_FALSE(get->TryWait());
   start->Close();
-  EXPECT_TRUE(relay.wait(2000));
+  EXPECT_TRUE(relay.Join(2000));
 }
 
 }  // namespace
