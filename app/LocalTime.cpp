@@ -1,4 +1,6 @@
-#include "LocalTime.h"
+#include "app/LocalTime.h"
+
+#include "base/DesignUi.h"
 
 namespace corvalen {
 
@@ -9,7 +11,7 @@ QString LongTimeFormat(const QLocale& locale) {
 }
 
 std::string LongTimeText(const QTime& time, const QLocale& locale) {
-  return locale.toString(time, LongTimeFormat(locale)).toLocal8Bit().toStdString();
+  return Bytes(locale.toString(time, LongTimeFormat(locale)));
 }
 
 std::string FileStamp(const QDateTime& when) {

@@ -1,18 +1,19 @@
-#include "MessageBoxes.h"
+#include "app/MessageBoxes.h"
 
 #include <QMessageBox>
+
+#include "base/DesignUi.h"
 
 namespace corvalen {
 
 void MessageBoxes::Show(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Corvalen"), QString::fromLocal8Bit(text),
-                  QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Corvalen"), Local(text), QMessageBox::Ok,
+                  parent_);
   box.exec();
 }
 
 void MessageBoxes::ShowError(const std::string& caption, const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromLocal8Bit(caption),
-                  QString::fromLocal8Bit(text), QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::Critical, Local(caption), Local(text), QMessageBox::Ok, parent_);
   box.exec();
 }
 

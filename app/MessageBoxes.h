@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "Messages.h"
+#include "settings/Messages.h"
 
 namespace corvalen {
 

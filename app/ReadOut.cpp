@@ -1,4 +1,4 @@
-#include "ReadOut.h"
+#include "app/ReadOut.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,10 @@
-#include "Sound.h"
+#include "app/Sound.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
+
+#include "base/DesignUi.h"
 
 namespace corvalen {
 
@@ -24,7 +26,7 @@ void SoundEffects::Play(const std::string& file) {
   defaultEffect_->stop();
   fileEffect_->stop();
 
-  const QString path = QString::fromLocal8Bit(file);
+  const QString path = Local(file);
   const QFileInfo info(path);
   if (path.isEmpty() || !info.isFile() || !info.isReadable()) {
     defaultEffect_->play();

@@ -1,5 +1,5 @@
 // The main window: its controls, their design places and fonts, the layout rule, and Sync().
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,37 +17,20 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "Clear.h"
-#include "ConfigFile.h"
-#include "Fonts.h"
-#include "LapListView.h"
-#include "PortNames.h"
-#include "PortSwitch.h"
-#include "ReadOut.h"
-#include "RecordEditing.h"
-#include "TickChain.h"
-#include "TickCount.h"
-#include "TickCpu.h"
-#include "Unit2.h"
-#include "Version.h"
+#include "app/ReadOut.h"
+#include "app/Version.h"
+#include "base/DesignUi.h"
+#include "engine/Clear.h"
+#include "io/PortsConfig.h"
+#include "io/TickCount.h"
+#include "list/LapListView.h"
+#include "list/RecordEditing.h"
+#include "settings/ConfigFile.h"
+#include "settings/PortNames.h"
+#include "settings/Unit2.h"
 
 namespace corvalen {
 namespace {
-
-// The design face with a character height in pixels.
-QFont DesignFont(int pixels) {
-  QFont font = FaceFont(QStringLiteral(u"ＭＳ Ｐゴシック"));
-  font.setPixelSize(pixels);
-  return font;
-}
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(DesignFont(pixels));
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
 
 QLabel* MakeReadOut(QWidget* parent, const QString& text, int pixels, const QRect& place,
                     const QString& hint) {
@@ -63,8 +46,6 @@ QLabel* MakeReadOut(QWidget* parent, const QString& text, int pixels, const QRec
   label->setToolTip(hint);
   return label;
 }
-
-QString Local(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
 
 void SetTextIfChanged(QLabel* label, const std::string& text) {
   const QString q = Local(text);
@@ -110,7 +91,11 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   nestedTick_->setInterval(100);
   connect(nestedTick_, &QTimer::timeout, this, &TLapMain::Timer1Timer);
 
-  Form2 = new TForm2(settings_, sw_.State, messages_, this);
+  TForm2::RunView run{
+      [this] { return sw_.State() == RunState::Running; },
+      [this] { return sw_.State() == RunState::Ready; },
+      [this](const std::string& port) { return DevicePathFor(port, settings_.ProgramFolder); }};
+  Form2 = new TForm2(settings_, std::move(run), messages_, this);
   Form3 = new TForm3(this);
   AboutBox = new TAboutBox(this);
 
@@ -120,10 +105,8 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   resize(514, 404 + menuBar()->sizeHint().height());
 }
 
-TLapMain::~TLapMain() {
-  qApp->removeEventFilter(this);
-  FormDestroy();
-}
+// The device chain stops with its member, before any control goes.
+TLapMain::~TLapMain() { qApp->removeEventFilter(this); }
 
 void TLapMain::BuildWindow() {
   client_ = new QWidget(this);
@@ -162,7 +145,7 @@ void TLapMain::BuildWindow() {
           [this](int section, int, int) { HeaderControl1SectionResize(section); });
 
   ListBox1 = new LapListView(HeaderControl1, client_);
-  ListBox1->SetTable(&sw_.table);
+  ListBox1->SetTable(&sw_.Selection());
   ListBox1->setGeometry(8, 136, 497, 100);
   connect(ListBox1, &LapListView::SelectionChangedByUser, this, &TLapMain::ListBox1Click);
   connect(ListBox1, &LapListView::ContextMenuRequested, this,
@@ -318,7 +301,7 @@ void TLapMain::FormShow() {
     }
     StartupDone = true;
   }
-  if (timer_ && timer_->Start(0, 1) != 0) services_.messages->Show("Fail to start timer");
+  if (devices_.StartTimer() != 0) services_.messages->Show("Fail to start timer");
   Timer1->start();
 }
 
@@ -329,49 +312,14 @@ void TLapMain::StartUp() {
   settings_.SaveFileName = "laptime.txt";
   ctrlHeld_ = false;
   lapPressed_ = false;
-  switchBase_.store(0);
-  handoff_.SerialPending.store(0);
-  handoff_.SwitchPending.store(0);
-  handoff_.PrevDsr.store(0);
-  handoff_.PrevCts.store(0);
   ProgressBar1->hide();
 
-  // The tick chain: the timer wakes the relay, which wakes the poller, all on a processor of
-  // their own.
-  KeepOffTickCpu();
-  timer_ = std::make_unique<CTimer>(timerService_);
-  timer1Start_ = CreateNamedEvent("Timer1Start", false, false);
-  timer1Busy_ = CreateNamedMutex("Timer1Busy");
-  SetTickObjects(timer1Start_, timer1Busy_);
-  comInGet_ = CreateNamedEvent("ComInGet", false, false);
-  relay_ = std::make_unique<TTimerEvent>(timer1Start_, comInGet_);
-  relay_->start();
-
+  devices_.StartRelay();
   LoadParameters(settings_, *services_.messages);
   LoadWords(settings_, words_);
   FillPickLists();
-
-  portIo_ = services_.portIo;
-  if (!portIo_) {
-    ownPortIo_ = std::make_unique<TtyPortIo>(settings_.ProgramFolder);
-    portIo_ = ownPortIo_.get();
-  }
-  SelectDeviceInput(SwitchSeeding::FromLines);
-
-  handoff_.SerialPending.store(0);
-  handoff_.SerialCount = 0;
-  handoff_.SerialTick = 0;
-  handoff_.SwitchPending.store(0);
-  handoff_.SwitchTick = 0;
-  // Nothing received before this point is a command.
-  DrainComPort();
-
-  comInExec_ = CreateNamedEvent("ComInExec", true, false);
-  comInExec2_ = CreateNamedEvent("ComInExec", true, false);
-  comInExec_->Set();
-  cycle_ = std::make_unique<ComInCycle>(handoff_, comPort_, switchBase_, *portIo_, &GetTickCount);
-  poller_ = std::make_unique<TComIn>(*cycle_, comInExec2_, comInGet_);
-  poller_->start();
+  devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  devices_.StartPoller();
 
   ApplyListFont();
   Sync();
@@ -381,65 +329,6 @@ void TLapMain::StartUp() {
 void TLapMain::FillPickLists() {
   FillPickList(ComboBox2, words_.drivers);
   FillPickList(DataComment, words_.comments);
-}
-
-// The device input PortDesignator names, compared exactly as written. At start-up the switch's
-// previous levels are read from the lines, so a contact already closed gives no lap; chosen in
-// the properties dialog they are 0, so a line already high counts as a rising edge.
-void TLapMain::SelectDeviceInput(SwitchSeeding seeding) {
-  const std::string& port = settings_.PortDesignator;
-  if (SerialPortIndex(port) >= 0) {
-    switchBase_.store(0);
-    OpenComPort(port);
-  } else if (const int32_t base = SwitchBaseFor(port)) {
-    SetUpPortSwitch(switchBase_, *portIo_, base);
-    if (seeding == SwitchSeeding::FromLines) {
-      SeedSwitchLevels(handoff_, *portIo_, base);
-    } else {
-      handoff_.PrevDsr.store(0);
-      handoff_.PrevCts.store(0);
-    }
-  } else {
-    settings_.PortDesignator.clear();
-    switchBase_.store(0);
-  }
-}
-
-void TLapMain::DrainComPort() {
-  Comm95* port = comPort_.Port();
-  if (!port) return;
-  char scratch[256];
-  for (int32_t left = port->BytesWaiting(); left > 0;) {
-    const int32_t n =
-        port->Read(scratch, static_cast<uint32_t>(std::min<int32_t>(left, sizeof scratch)));
-    if (n <= 0) break;
-    left -= n;
-  }
-}
-
-// Stops the poller before its events go, closes the port, stops the timer and then ends the relay
-// (closing "Timer1Start" wakes it with no signal), so no thread is left waiting on anything.
-void TLapMain::FormDestroy() {
-  if (poller_) {
-    comInExec_->Reset();
-    comInExec2_->Reset();
-    comInGet_->Set();
-    poller_->Join();
-    poller_.reset();
-  }
-  comInExec_.reset();
-  comInExec2_.reset();
-  CloseComPort();
-  if (timer_) timer_->Stop();
-  timer1Busy_.reset();
-  if (relay_) {
-    timer1Start_->Close();
-    relay_->Join();
-    relay_.reset();
-  }
-  SetTickObjects(nullptr, nullptr);
-  timer1Start_.reset();
-  comInGet_.reset();
 }
 
 // The layout rule; W is the outer width the design counts with (client plus borders), H the
@@ -488,11 +377,11 @@ void TLapMain::HeaderControl1SectionResize(int section) {
 
 // Shows the stopwatch's state: read-outs, captions, the "Data Edit" fields and the list.
 void TLapMain::Sync() {
-  SetTextIfChanged(Label1, sw_.readOuts.total);
-  SetTextIfChanged(Label11, sw_.readOuts.currentLap);
-  SetTextIfChanged(Label5, sw_.readOuts.clock);
+  SetTextIfChanged(Label1, sw_.ReadOutTexts().total);
+  SetTextIfChanged(Label11, sw_.ReadOutTexts().currentLap);
+  SetTextIfChanged(Label5, sw_.ReadOutTexts().clock);
 
-  const RunCaptions captions = CaptionsFor(sw_.State);
+  const RunCaptions captions = CaptionsFor(sw_.State());
   LAP->setText(QLatin1String(captions.lapButton));
   START1->setText(QLatin1String(captions.startItem));
   Start2->setText(QLatin1String(captions.startPopup));
@@ -501,14 +390,14 @@ void TLapMain::Sync() {
   CLEAR1->setEnabled(captions.clearEnabled);
   Clear2->setEnabled(captions.clearEnabled);
 
-  SetTextIfChanged(Label9, sw_.fields.lap);
-  SetTextIfChanged(DataSprit, sw_.fields.split);
-  SetTextIfChanged(DataLap, sw_.fields.lapTime);
-  SetTextIfChanged(ComboBox2, sw_.fields.driver);
-  SetTextIfChanged(DataComment, sw_.fields.comment);
+  SetTextIfChanged(Label9, sw_.Fields().lap);
+  SetTextIfChanged(DataSprit, sw_.Fields().split);
+  SetTextIfChanged(DataLap, sw_.Fields().lapTime);
+  SetTextIfChanged(ComboBox2, sw_.Fields().driver);
+  SetTextIfChanged(DataComment, sw_.Fields().comment);
 
-  if (sw_.table.Revision() != shownRevision_) {
-    shownRevision_ = sw_.table.Revision();
+  if (sw_.Table().Revision() != shownRevision_) {
+    shownRevision_ = sw_.Table().Revision();
     ListBox1->Refresh();
   }
 }

@@ -3,20 +3,13 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "CTimer.h"
-#include "ComIn.h"
-#include "InputHandoff.h"
-#include "KernelObjects.h"
-#include "LapFile.h"
-#include "Messages.h"
-#include "PeriodicTimer.h"
-#include "PortIo.h"
-#include "SerialPortSlot.h"
-#include "Settings.h"
-#include "Sound.h"
-#include "Stopwatch.h"
-#include "TimerEvent.h"
-#include "WordLists.h"
+#include "app/Sound.h"
+#include "engine/Stopwatch.h"
+#include "io/DeviceInputs.h"
+#include "list/LapFile.h"
+#include "settings/Messages.h"
+#include "settings/Settings.h"
+#include "settings/WordLists.h"
 
 class QAction;
 class QComboBox;
@@ -48,10 +41,7 @@ struct AppServices {
 
 // The main window. It owns the run's state and wires every control to the logic: handlers hand
 // events to the stopwatch and the editing functions, then Sync() shows the resulting state.
-class TLapMain : public QMainWindow,
-                 public StopwatchHost,
-                 public WriteProgress,
-                 public SerialInput {
+class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress {
   Q_OBJECT
 
  public:
@@ -74,14 +64,6 @@ class TLapMain : public QMainWindow,
   void Begin(int rows) override;
   void Step(int row) override;
   void End() override;
-
-  // SerialInput: the display tick reads the device's bytes from ComPort.
-  int32_t Read(char* buffer, uint32_t count) override;
-
-  // The serial input: opens the port PortDesignator names, reporting a failure and emptying the
-  // designator; CloseComPort closes and discards it.
-  void OpenComPort(const std::string& name);
-  void CloseComPort();
 
   // Command handlers, named after the controls that run them.
   void START1Click();
@@ -114,10 +96,7 @@ class TLapMain : public QMainWindow,
   LapFileWriter& LapFile() { return lapFile_; }
   TForm3* ResetQuestion() const { return Form3; }
   TForm2* Properties() const { return Form2; }
-  InputHandoff& Handoff() { return handoff_; }
-  SerialPortSlot& ComPort() { return comPort_; }
-  int32_t SwitchBase() const { return switchBase_.load(); }
-  CTimer& Timer() { return *timer_; }
+  DeviceInputs& Devices() { return devices_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,10 +109,6 @@ class TLapMain : public QMainWindow,
   void BuildDataEdit();
   void FormShow();
   void StartUp();
-  enum class SwitchSeeding { FromLines, Zero };
-  void SelectDeviceInput(SwitchSeeding seeding);
-  void DrainComPort();
-  void FormDestroy();
   void FormResize();
   void ApplyListFont();
   void FillPickLists();
@@ -155,22 +130,6 @@ class TLapMain : public QMainWindow,
   Stopwatch sw_{settings_, *this};
   LapFileWriter lapFile_{*this, *this};
 
-  // Device inputs: the millisecond tick chain, the serial port and the port switch.
-  PeriodicTimer timerService_;
-  std::unique_ptr<CTimer> timer_;
-  std::shared_ptr<KernelEvent> timer1Start_;
-  std::shared_ptr<KernelMutex> timer1Busy_;
-  std::shared_ptr<KernelEvent> comInExec_;
-  std::shared_ptr<KernelEvent> comInExec2_;
-  std::shared_ptr<KernelEvent> comInGet_;
-  std::unique_ptr<TTimerEvent> relay_;
-  std::unique_ptr<TComIn> poller_;
-  InputHandoff handoff_;
-  SerialPortSlot comPort_;
-  std::atomic<int32_t> switchBase_{0};
-  std::unique_ptr<PortIo> ownPortIo_;
-  PortIo* portIo_ = nullptr;
-  std::unique_ptr<ComInCycle> cycle_;
   int progressRows_ = 1;
   int progressShown_ = -1;
 
@@ -185,6 +144,8 @@ class TLapMain : public QMainWindow,
     TLapMain& main_;
   };
   TickingMessages messages_{*this};
+  // The millisecond tick chain, the serial port and the port switch; stopped with the window.
+  DeviceInputs devices_{settings_, messages_, services_.portIo};
 
   bool StartupDone = false;
   bool inTick_ = false;

@@ -10,20 +10,19 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "Clear.h"
-#include "ClipboardCopy.h"
-#include "ConfigFile.h"
-#include "LapListView.h"
-#include "LineEditing.h"
-#include "LocalTime.h"
-#include "PortSwitch.h"
-#include "PortsConfig.h"
-#include "RecordEditing.h"
-#include "TickCount.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Version.h"
-#include "WordLists.h"
+#include "app/LocalTime.h"
+#include "app/Unit1.h"
+#include "app/Version.h"
+#include "base/DesignUi.h"
+#include "engine/Clear.h"
+#include "io/TickCount.h"
+#include "list/ClipboardCopy.h"
+#include "list/LapListView.h"
+#include "list/LineEditing.h"
+#include "list/RecordEditing.h"
+#include "settings/ConfigFile.h"
+#include "settings/Unit2.h"
+#include "settings/WordLists.h"
 
 namespace corvalen {
 
@@ -65,7 +64,7 @@ bool TLapMain::AskReset() {
 void TLapMain::AnswerReset(bool yes) { Form3->done(yes ? TForm3::kYes : TForm3::kNo); }
 
 void TLapMain::FocusLapButton() { LAP->setFocus(); }
-void TLapMain::WriteLapFile(const std::string& path) { lapFile_.WriteLapFile(sw_.table, path); }
+void TLapMain::WriteLapFile(const std::string& path) { lapFile_.WriteLapFile(sw_.Table(), path); }
 
 void TLapMain::Begin(int rows) {
   progressRows_ = std::max(1, rows);
@@ -114,15 +113,14 @@ void TLapMain::S1Click() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setDirectory(QString::fromLocal8Bit(settings_.SaveFolder));
-  dialog.selectFile(QString::fromLocal8Bit(proposed));
+  dialog.setDirectory(Local(settings_.SaveFolder));
+  dialog.selectFile(Local(proposed));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  WriteLapFile(dialog.selectedFiles().first().toLocal8Bit().toStdString());
+  WriteLapFile(Bytes(dialog.selectedFiles().first()));
 }
 
 void TLapMain::Copy1Click() {
-  if (const auto text = CopyText(sw_.table))
-    QGuiApplication::clipboard()->setText(QString::fromLocal8Bit(*text));
+  if (const auto text = CopyText(sw_.Table())) QGuiApplication::clipboard()->setText(Local(*text));
 }
 
 void TLapMain::PopupMenu1aClick() {
@@ -148,8 +146,8 @@ void TLapMain::PropatieP1Click() {
       FillPickLists();
     }
     if (settings_.PortDesignator != port) {
-      CloseComPort();
-      SelectDeviceInput(SwitchSeeding::Zero);
+      devices_.CloseInput();
+      devices_.SelectInput(DeviceInputs::SwitchSeeding::Zero);
     }
   }
   ApplyListFont();
@@ -174,12 +172,12 @@ void TLapMain::ListBox1Click() {
 }
 
 void TLapMain::ComboBox2Exit() {
-  StoreDriver(sw_, ComboBox2->currentText().toLocal8Bit().toStdString());
+  StoreDriver(sw_, Bytes(ComboBox2->currentText()));
   Sync();
 }
 
 void TLapMain::DataCommentExit() {
-  StoreComment(sw_, DataComment->currentText().toLocal8Bit().toStdString());
+  StoreComment(sw_, Bytes(DataComment->currentText()));
   Sync();
 }
 
@@ -202,34 +200,9 @@ void TLapMain::Timer1Timer() {
   const bool outer = !inTick_;
   inTick_ = true;
   sw_.DisplayTick();
-  sw_.DispatchInputs(handoff_, *this);
+  sw_.DispatchInputs(devices_.Handoff(), devices_);
   Sync();
   if (outer) inTick_ = false;
-}
-
-int32_t TLapMain::Read(char* buffer, uint32_t count) {
-  Comm95* port = comPort_.Port();
-  return port ? port->Read(buffer, count) : -1;
-}
-
-void TLapMain::OpenComPort(const std::string& name) {
-  if (settings_.PortDesignator.empty()) {
-    CloseComPort();
-    return;
-  }
-  auto port = std::make_unique<Comm95>();
-  if (port->Open(DevicePathFor(name, settings_.ProgramFolder), 9600) == 0) {
-    comPort_.Install(std::move(port));
-    return;
-  }
-  port->Close();
-  port.reset();
-  messages_.ShowError("ERROR", "Cannot open " + settings_.PortDesignator + "!!");
-  settings_.PortDesignator.clear();
-}
-
-void TLapMain::CloseComPort() {
-  if (auto port = comPort_.Remove()) port->Close();
 }
 
 // Returns true when the key has been used up (Enter, which presses a button).
@@ -245,7 +218,7 @@ bool TLapMain::FormKeyDown(QKeyEvent* event) {
       if (ctrlHeld_) SelectAllA1Click();
       break;
     case Qt::Key_Escape:
-      sw_.table.DeselectAll();
+      sw_.Selection().DeselectAll();
       Button1Click();
       LAP->setFocus();
       break;

@@ -1,10 +1,10 @@
-#include "Version.h"
+#include "app/Version.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
-#include "Fonts.h"
+#include "base/DesignUi.h"
 
 namespace corvalen {
 
@@ -13,8 +13,7 @@ TAboutBox::TAboutBox(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ情報"));
   setFixedSize(298, 213);
-  QFont base = FaceFont(QStringLiteral(u"ＭＳ Ｐゴシック"));
-  base.setPixelSize(12);
+  const QFont base = DesignFont(12);
   setFont(base);
 
   auto* panel = new QFrame(this);

@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <QDir>
 
-#include "Fonts.h"
-#include "MessageBoxes.h"
-#include "SingleInstance.h"
-#include "Sound.h"
-#include "Unit1.h"
+#include "app/MessageBoxes.h"
+#include "app/SingleInstance.h"
+#include "app/Sound.h"
+#include "app/Unit1.h"
+#include "base/DesignUi.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
@@ -20,8 +20,8 @@ int main(int argc, char* argv[]) {
 
   corvalen::MessageBoxes messages;
   corvalen::SoundEffects sound;
-  corvalen::AppServices services{
-      &messages, &sound, QCoreApplication::applicationDirPath().toLocal8Bit().toStdString() + "/"};
+  corvalen::AppServices services{&messages, &sound,
+                                 corvalen::Bytes(QCoreApplication::applicationDirPath()) + "/"};
   corvalen::TLapMain main(services);
   messages.SetParent(&main);
   main.show();

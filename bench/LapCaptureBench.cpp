@@ -1,7 +1,7 @@
 // The UI thread's work for one lap at several table sizes, without automatic saving.
 #include <benchmark/benchmark.h>
 
-#include "BenchRun.h"
+#include "bench/BenchRun.h"
 
 namespace corvalen {
 namespace {
@@ -17,7 +17,10 @@ void BM_LapCapture(benchmark::State& state) {
     tick += 60000;
     sw.LapCapture(tick);
     state.PauseTiming();
-    sw.table.Remove(sw.table.Last());  // keep the size under test
+    // Keep the size under test: the lap just finished goes again.
+    std::vector<uint8_t> keep(static_cast<std::size_t>(sw.Table().Count()), 1);
+    keep[keep.size() - 2] = 0;
+    sw.KeepRows(std::move(keep));
     host.sounds.clear();
     state.ResumeTiming();
   }

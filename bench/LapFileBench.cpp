@@ -2,9 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "BenchRun.h"
-#include "LapFile.h"
-#include "TempDir.h"
+#include "bench/BenchRun.h"
+#include "list/LapFile.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {
@@ -25,7 +25,7 @@ void BM_WriteLapFile(benchmark::State& state) {
   NoProgress progress;
   LapFileWriter writer(host, progress);
   const std::string path = dir.File("laps.txt");
-  for (auto _ : state) writer.WriteLapFile(sw.table, path);
+  for (auto _ : state) writer.WriteLapFile(sw.Table(), path);
   state.counters["bytes"] = static_cast<double>(dir.Read("laps.txt").size());
   if (!host.messages.empty()) state.SkipWithError("write failed");
 }

@@ -15,14 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "CTimer.h"
-#include "ComIn.h"
-#include "KernelObjects.h"
-#include "PeriodicTimer.h"
-#include "SerialPortSlot.h"
-#include "TickChain.h"
-#include "TickCpu.h"
-#include "TimerEvent.h"
+#include "io/CTimer.h"
+#include "io/ComIn.h"
+#include "io/KernelObjects.h"
+#include "io/PeriodicTimer.h"
+#include "io/SerialPortSlot.h"
+#include "io/TickChain.h"
+#include "io/TickCpu.h"
+#include "io/TimerEvent.h"
 
 using namespace corvalen;
 

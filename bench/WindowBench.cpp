@@ -6,13 +6,13 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
-#include "BenchRun.h"
-#include "ConfigFile.h"
-#include "FakeMessages.h"
-#include "LapListView.h"
-#include "Sound.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "app/Sound.h"
+#include "app/Unit1.h"
+#include "bench/BenchRun.h"
+#include "list/LapListView.h"
+#include "settings/ConfigFile.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {
@@ -45,8 +45,8 @@ void BM_StartUpToShown(benchmark::State& state) {
 BENCHMARK(BM_StartUpToShown)->Unit(benchmark::kMillisecond);
 
 void FillWindowRun(TLapMain& main, int rows) {
-  main.Watch().CurrentDriver = "Driver name";
-  for (uint32_t i = 0; main.Watch().table.Count() < rows; ++i)
+  main.Watch().SetCurrentDriver("Driver name");
+  for (uint32_t i = 0; main.Watch().Table().Count() < rows; ++i)
     main.Watch().LapCapture(1000 + i * 61234);
 }
 

@@ -1,4 +1,4 @@
-#include "Clear.h"
+#include "engine/Clear.h"
 
 #include <QLabel>
 #include <QPainter>

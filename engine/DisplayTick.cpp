@@ -1,6 +1,6 @@
-#include "IntText.h"
-#include "Stopwatch.h"
-#include "TimeText.h"
+#include "base/IntText.h"
+#include "engine/Stopwatch.h"
+#include "engine/TimeText.h"
 
 namespace corvalen {
 namespace {
@@ -15,47 +15,47 @@ int32_t Sub32(int32_t a, int32_t b) {
 }  // namespace
 
 void Stopwatch::DisplayTick() {
-  const uint32_t now = host.TickCount();
+  const uint32_t now = host_.TickCount();
   int32_t measure = 0;
-  switch (State) {
+  switch (state_) {
     case RunState::Running:
-      measure = TickDiff(now + static_cast<uint32_t>(HeldTotal), StartTick);
-      readOuts.total = MakeTimeFormat(measure);
-      readOuts.currentLap = MakeTimeFormat(Sub32(measure, LastSplit));
+      measure = TickDiff(now + static_cast<uint32_t>(heldTotal_), startTick_);
+      readOuts_.total = MakeTimeFormat(measure);
+      readOuts_.currentLap = MakeTimeFormat(Sub32(measure, lastSplit_));
       break;
     case RunState::Ready:
-      LastSplit = 0;
-      readOuts.total = MakeTimeFormat(0);
-      readOuts.currentLap = MakeTimeFormat(0);
+      lastSplit_ = 0;
+      readOuts_.total = MakeTimeFormat(0);
+      readOuts_.currentLap = MakeTimeFormat(0);
       break;
     case RunState::Stopped: {
       // The read-outs stand still on the stop lap, the row above the stop mark.
-      measure = TickDiff(now, StartTick);
-      const int stopLap = table.Count() - 2;
+      measure = TickDiff(now, startTick_);
+      const int stopLap = table_.Count() - 2;
       if (stopLap >= 0) {
-        readOuts.total = table.Row(stopLap).split;
-        readOuts.currentLap = table.Row(stopLap).lapTime;
+        readOuts_.total = table_.Row(stopLap).split;
+        readOuts_.currentLap = table_.Row(stopLap).lapTime;
       }
       break;
     }
   }
-  readOuts.clock = host.LongTimeNow();
+  readOuts_.clock = host_.LongTimeNow();
   SoundAlarmIfDue(measure);
 }
 
 void Stopwatch::SoundAlarmIfDue(int32_t measure) {
-  const int32_t interval = settings.AlarmInterval;
+  const int32_t interval = settings_.AlarmInterval;
   if (interval <= 0 || interval > kMaxAlarmInterval) return;
-  if (Sub32(measure, LastSplit) <= interval * 1000) return;
-  if (settings.AlarmSoundMode == "0" || !AlarmArmed) return;
+  if (Sub32(measure, lastSplit_) <= interval * 1000) return;
+  if (settings_.AlarmSoundMode == "0" || !alarmArmed_) return;
 
   // A mode that is no number is silent; the alarm is used up for this lap all the same.
-  const auto mode = TextToInt(settings.AlarmSoundMode);
+  const auto mode = TextToInt(settings_.AlarmSoundMode);
   if (mode == 1)
-    host.PlaySound("");
+    host_.PlaySound("");
   else if (mode == 2)
-    host.PlaySound(settings.AlarmSoundFile);
-  AlarmArmed = false;
+    host_.PlaySound(settings_.AlarmSoundFile);
+  alarmArmed_ = false;
 }
 
 }  // namespace corvalen

@@ -1,4 +1,4 @@
-#include "Stopwatch.h"
+#include "engine/Stopwatch.h"
 
 namespace corvalen {
 namespace {
@@ -25,15 +25,15 @@ bool ReadBatch(SerialInput& serial, int32_t count, char& first) {
 }  // namespace
 
 void Stopwatch::DeviceLap(uint32_t tick) {
-  if (ConfirmOpen)
-    host.AnswerReset(false);
+  if (confirmOpen_)
+    host_.AnswerReset(false);
   else
     LapCapture(tick);
 }
 
 void Stopwatch::DeviceClear() {
-  if (ConfirmOpen)
-    host.AnswerReset(true);
+  if (confirmOpen_)
+    host_.AnswerReset(true);
   else
     Clear();
 }

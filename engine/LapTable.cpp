@@ -1,6 +1,7 @@
-#include "LapTable.h"
+#include "engine/LapTable.h"
 
 #include <algorithm>
+#include <string>
 
 namespace corvalen {
 
@@ -41,6 +42,19 @@ void LapTable::KeepRows(const std::vector<uint8_t>& keep) {
   rows_.resize(out);
   selected_.resize(out);
   focus_ = std::min(focus, Count() - 1);
+  ++revision_;
+}
+
+void LapTable::Replace(int i, LapRecord row) {
+  rows_[static_cast<std::size_t>(i)] = std::move(row);
+  ++revision_;
+}
+
+void LapTable::Renumber() {
+  for (std::size_t n = 0; n < rows_.size(); ++n) {
+    rows_[n].lap = " " + std::to_string(n);
+    rows_[n].display = rows_[n].BuildDisplayRow();
+  }
   ++revision_;
 }
 

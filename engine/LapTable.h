@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "LapRecord.h"
+#include "engine/LapRecord.h"
 
 namespace corvalen {
 
@@ -18,16 +18,8 @@ class LapTable {
   int Count() const { return static_cast<int>(rows_.size()); }
   int Last() const { return Count() - 1; }
   const LapRecord& Row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
-  LapRecord& Row(int i) { return rows_[static_cast<std::size_t>(i)]; }
 
-  void Append(LapRecord row);
-  void Insert(int at, LapRecord row);  // the new row is not selected
-  void Remove(int at);
-  // Removes every row whose flag is 0 in one pass; the focus moves as it would with one removal
-  // at a time (to the row that took a removed focused row's place).
-  void KeepRows(const std::vector<uint8_t>& keep);
-  void RemoveAll();
-
+  // The selection and the focused row are the list's to change; the rows are the stopwatch's.
   bool IsSelected(int i) const { return selected_[static_cast<std::size_t>(i)] != 0; }
   void SetSelected(int i, bool on);
   bool AnySelected() const;
@@ -43,9 +35,22 @@ class LapTable {
 
   // Bumped by every change, so a view knows when to repaint.
   uint64_t Revision() const { return revision_; }
-  void Touch() { ++revision_; }
 
  private:
+  // Only the stopwatch changes rows, so that the last row stays the lap the next capture
+  // finishes; every change bumps the revision.
+  friend class Stopwatch;
+  void Append(LapRecord row);
+  void Insert(int at, LapRecord row);  // the new row is not selected
+  void Remove(int at);
+  // Removes every row whose flag is 0 in one pass; the focus moves as it would with one removal
+  // at a time (to the row that took a removed focused row's place).
+  void KeepRows(const std::vector<uint8_t>& keep);
+  void RemoveAll();
+  void Replace(int i, LapRecord row);
+  // Every row's number and display row written afresh.
+  void Renumber();
+
   std::vector<LapRecord> rows_;
   std::vector<uint8_t> selected_;
   int focus_ = -1;

@@ -1,5 +1,5 @@
-#include "Stopwatch.h"
-#include "TimeText.h"
+#include "engine/Stopwatch.h"
+#include "engine/TimeText.h"
 
 namespace corvalen {
 
@@ -15,72 +15,74 @@ RunCaptions CaptionsFor(RunState state) {
   return {"START", "Start(&L)", "Start", false, false};
 }
 
-Stopwatch::Stopwatch(Settings& s, StopwatchHost& h) : settings(s), host(h) {}
+Stopwatch::Stopwatch(Settings& s, StopwatchHost& h) : settings_(s), host_(h) {}
 
 void Stopwatch::Reset(uint32_t tick) {
-  StartTick = tick;
-  State = RunState::Ready;
-  HeldTotal = 0;
-  LastSplit = 0;
-  PrevSplit = 0;
-  LastLapTime = 0;
-  AlarmArmed = false;
-  ConfirmOpen = false;
-  fields = {};
-  readOuts = {};
+  startTick_ = tick;
+  state_ = RunState::Ready;
+  heldTotal_ = 0;
+  lastSplit_ = 0;
+  prevSplit_ = 0;
+  lastLapTime_ = 0;
+  alarmArmed_ = false;
+  confirmOpen_ = false;
+  fields_ = {};
+  readOuts_ = {};
 
-  table.RemoveAll();
-  LapRecord base;
-  base.time = "Ready";
-  table.Append(std::move(base));
-  table.FocusOnly(0);
+  table_.RemoveAll();
+  AppendBaseRow();
 }
 
-void Stopwatch::Start() { LapCapture(host.TickCount()); }
+// The fresh base row, focused and selected: what the table holds before a run starts.
+void Stopwatch::AppendBaseRow() {
+  LapRecord base;
+  base.time = "Ready";
+  table_.Append(std::move(base));
+  table_.FocusOnly(0);
+}
+
+void Stopwatch::Start() { LapCapture(host_.TickCount()); }
 
 void Stopwatch::Stop() {
-  if (State != RunState::Running) return;
-  const uint32_t tick = host.TickCount();
-  PendingComment = "(Stop) " + PendingComment;
+  if (state_ != RunState::Running) return;
+  const uint32_t tick = host_.TickCount();
+  pendingComment_ = "(Stop) " + pendingComment_;
   LapCapture(tick);
-  if (State == RunState::Running) MarkStopped(tick);
+  if (state_ == RunState::Running) MarkStopped(tick);
 }
 
 // Closes the running interval at tick and turns the new last row into the stop mark.
 void Stopwatch::MarkStopped(uint32_t tick) {
-  HeldTotal += TickDiff(tick, StartTick);
-  State = RunState::Stopped;
-  LapRecord& mark = table.Row(table.Last());
+  heldTotal_ += TickDiff(tick, startTick_);
+  state_ = RunState::Stopped;
+  LapRecord mark = table_.Row(table_.Last());
   mark.time = "End";
   mark.driver.clear();
   mark.comment.clear();
-  table.Touch();
-  fields.lap = "0";
+  table_.Replace(table_.Last(), std::move(mark));
+  fields_.lap = "0";
 }
 
 void Stopwatch::Clear() {
-  if (State == RunState::Ready || ConfirmOpen) return;
+  if (state_ == RunState::Ready || confirmOpen_) return;
 
-  ConfirmOpen = true;
-  if (host.AskReset()) {
+  confirmOpen_ = true;
+  if (host_.AskReset()) {
     // The driver, the pending comment and the file already written are kept; the next start
     // sets the timing variables afresh.
-    State = RunState::Ready;
-    HeldTotal = 0;
-    table.RemoveAll();
-    readOuts.total = MakeTimeFormat(0);
-    fields.split = MakeTimeFormat(0);
-    fields.lapTime = MakeTimeFormat(0);
-    fields.lap = "0";
-    fields.driver.clear();
-    settings.SaveFileName.clear();
-    LapRecord base;
-    base.time = "Ready";
-    table.Append(std::move(base));
-    table.FocusOnly(0);
-    host.FocusLapButton();
+    state_ = RunState::Ready;
+    heldTotal_ = 0;
+    table_.RemoveAll();
+    readOuts_.total = MakeTimeFormat(0);
+    fields_.split = MakeTimeFormat(0);
+    fields_.lapTime = MakeTimeFormat(0);
+    fields_.lap = "0";
+    fields_.driver.clear();
+    settings_.SaveFileName.clear();
+    AppendBaseRow();
+    host_.FocusLapButton();
   }
-  ConfirmOpen = false;
+  confirmOpen_ = false;
 }
 
 }  // namespace corvalen

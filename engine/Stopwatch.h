@@ -2,21 +2,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "InputHandoff.h"
-#include "LapTable.h"
-#include "Settings.h"
-#include "StopwatchHost.h"
+#include "engine/InputHandoff.h"
+#include "engine/LapTable.h"
+#include "engine/StopwatchHost.h"
+#include "settings/Settings.h"
 
 namespace corvalen {
-
-// The serial port as the display tick reads it.
-class SerialInput {
- public:
-  virtual ~SerialInput() = default;
-  // Bytes read, or -1 when there is no port.
-  virtual int32_t Read(char* buffer, uint32_t count) = 0;
-};
 
 enum class RunState : int16_t { Ready = 0, Running = 1, Stopped = 2 };
 
@@ -47,7 +40,9 @@ struct RunCaptions {
 RunCaptions CaptionsFor(RunState state);
 
 // The stopwatch of one window: the lap table, the run's timing variables and the texts the
-// window shows. Every operation runs on the user-interface thread.
+// window shows. Its state is read through the accessors and changed only through the operations
+// below, which keep the last row the lap the next capture finishes. Every operation runs on the
+// user-interface thread.
 class Stopwatch {
  public:
   Stopwatch(Settings& settings, StopwatchHost& host);
@@ -66,24 +61,37 @@ class Stopwatch {
   // answer to an open reset question.
   void DispatchInputs(InputHandoff& handoff, SerialInput& serial);
 
-  Settings& settings;
-  StopwatchHost& host;
+  // Record and line editing.
+  void SetCurrentDriver(std::string driver) { currentDriver_ = std::move(driver); }
+  void SetPendingComment(std::string comment) { pendingComment_ = std::move(comment); }
+  void SetDriverOf(int row, std::string driver);
+  void SetCommentOf(int row, std::string comment);
+  void SetLapTimeOf(int row, std::string lapTime);  // a finished lap's
+  // An empty row with the given comment above row `at` (never below the current lap), then every
+  // row renumbered. Refused with a message when the table has no room left for it and the lap
+  // that fills the table.
+  bool InsertRow(int at, std::string comment);
+  // Removes the rows whose flag is 0; the base row and the current lap always stay. Then every
+  // row is renumbered.
+  void KeepRows(std::vector<uint8_t> keep);
+  void ShowFields(DataEditFields fields) { fields_ = std::move(fields); }
 
-  LapTable table;
-  std::string CurrentDriver;
-  std::string PendingComment;
+  // The selection and the focused row, which the list and the editing commands change.
+  LapTable& Selection() { return table_; }
 
-  RunState State = RunState::Ready;
-  uint32_t StartTick = 0;
-  int32_t HeldTotal = 0;
-  int32_t LastSplit = 0;
-  int32_t PrevSplit = 0;
-  int32_t LastLapTime = 0;
-  bool AlarmArmed = false;
-  bool ConfirmOpen = false;
-
-  DataEditFields fields;
-  ReadOuts readOuts;
+  const LapTable& Table() const { return table_; }
+  RunState State() const { return state_; }
+  uint32_t StartTick() const { return startTick_; }
+  int32_t HeldTotal() const { return heldTotal_; }
+  int32_t LastSplit() const { return lastSplit_; }
+  int32_t PrevSplit() const { return prevSplit_; }
+  int32_t LastLapTime() const { return lastLapTime_; }
+  bool AlarmArmed() const { return alarmArmed_; }
+  bool ConfirmOpen() const { return confirmOpen_; }
+  const std::string& CurrentDriver() const { return currentDriver_; }
+  const std::string& PendingComment() const { return pendingComment_; }
+  const DataEditFields& Fields() const { return fields_; }
+  const ReadOuts& ReadOutTexts() const { return readOuts_; }
 
  private:
   void PlayLapSound();
@@ -92,7 +100,26 @@ class Stopwatch {
   void SoundAlarmIfDue(int32_t measure);
   void DeviceLap(uint32_t tick);
   void DeviceClear();
+  void AppendBaseRow();
 
+  Settings& settings_;
+  StopwatchHost& host_;
+
+  LapTable table_;
+  std::string currentDriver_;
+  std::string pendingComment_;
+
+  RunState state_ = RunState::Ready;
+  uint32_t startTick_ = 0;
+  int32_t heldTotal_ = 0;
+  int32_t lastSplit_ = 0;
+  int32_t prevSplit_ = 0;
+  int32_t lastLapTime_ = 0;
+  bool alarmArmed_ = false;
+  bool confirmOpen_ = false;
+
+  DataEditFields fields_;
+  ReadOuts readOuts_;
   bool tableFullShown_ = false;
 };
 

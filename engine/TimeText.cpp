@@ -1,4 +1,4 @@
-#include "TimeText.h"
+#include "engine/TimeText.h"
 
 #include <cstdio>
 

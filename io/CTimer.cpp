@@ -1,6 +1,6 @@
-#include "CTimer.h"
+#include "io/CTimer.h"
 
-#include "TickChain.h"
+#include "io/TickChain.h"
 
 namespace corvalen {
 

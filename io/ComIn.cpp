@@ -1,6 +1,6 @@
-#include "ComIn.h"
+#include "io/ComIn.h"
 
-#include "TickCpu.h"
+#include "io/TickCpu.h"
 
 namespace corvalen {
 

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <memory>
 
-#include "InputHandoff.h"
-#include "JoinableThread.h"
-#include "KernelObjects.h"
-#include "PortIo.h"
-#include "SerialPortSlot.h"
+#include "engine/InputHandoff.h"
+#include "io/JoinableThread.h"
+#include "io/KernelObjects.h"
+#include "io/PortIo.h"
+#include "io/SerialPortSlot.h"
 
 namespace corvalen {
 

@@ -1,4 +1,4 @@
-#include "Comm95.h"
+#include "io/Comm95.h"
 
 #include <fcntl.h>
 #include <poll.h>

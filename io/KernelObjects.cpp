@@ -1,4 +1,4 @@
-#include "KernelObjects.h"
+#include "io/KernelObjects.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>

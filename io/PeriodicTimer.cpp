@@ -1,8 +1,8 @@
-#include "PeriodicTimer.h"
+#include "io/PeriodicTimer.h"
 
 #include <time.h>
 
-#include "TickCpu.h"
+#include "io/TickCpu.h"
 
 namespace corvalen {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "CTimer.h"
+#include "io/CTimer.h"
 
 namespace corvalen {
 

@@ -1,11 +1,11 @@
-#include "PortIo.h"
+#include "io/PortIo.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "PortNames.h"
-#include "PortsConfig.h"
+#include "io/PortsConfig.h"
+#include "settings/PortNames.h"
 
 namespace corvalen {
 

@@ -1,6 +1,6 @@
-#include "PortSwitch.h"
+#include "io/PortSwitch.h"
 
-#include "PortNames.h"
+#include "settings/PortNames.h"
 
 namespace corvalen {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "InputHandoff.h"
-#include "PortIo.h"
+#include "engine/InputHandoff.h"
+#include "io/PortIo.h"
 
 namespace corvalen {
 

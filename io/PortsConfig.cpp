@@ -1,9 +1,9 @@
-#include "PortsConfig.h"
+#include "io/PortsConfig.h"
 
 #include <algorithm>
 
-#include "PortNames.h"
-#include "TextLines.h"
+#include "base/TextLines.h"
+#include "settings/PortNames.h"
 
 namespace corvalen {
 

@@ -1,4 +1,4 @@
-#include "SerialPortSlot.h"
+#include "io/SerialPortSlot.h"
 
 #include <thread>
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "Comm95.h"
+#include "io/Comm95.h"
 
 namespace corvalen {
 

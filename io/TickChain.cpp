@@ -1,4 +1,4 @@
-#include "TickChain.h"
+#include "io/TickChain.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "KernelObjects.h"
+#include "io/KernelObjects.h"
 
 namespace corvalen {
 

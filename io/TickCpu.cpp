@@ -1,4 +1,4 @@
-#include "TickCpu.h"
+#include "io/TickCpu.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "JoinableThread.h"
-#include "KernelObjects.h"
-#include "TickCpu.h"
+#include "io/JoinableThread.h"
+#include "io/KernelObjects.h"
+#include "io/TickCpu.h"
 
 namespace corvalen {
 

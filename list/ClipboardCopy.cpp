@@ -1,4 +1,4 @@
-#include "ClipboardCopy.h"
+#include "list/ClipboardCopy.h"
 
 namespace corvalen {
 

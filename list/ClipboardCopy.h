@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "LapTable.h"
+#include "engine/LapTable.h"
 
 namespace corvalen {
 

@@ -1,9 +1,9 @@
-#include "LapFile.h"
+#include "list/LapFile.h"
 
 #include <chrono>
 #include <thread>
 
-#include "AtomicFile.h"
+#include "base/AtomicFile.h"
 
 namespace corvalen {
 namespace {

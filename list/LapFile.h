@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "LapTable.h"
-#include "StopwatchHost.h"
+#include "engine/LapTable.h"
+#include "engine/StopwatchHost.h"
 
 namespace corvalen {
 

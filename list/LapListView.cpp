@@ -1,10 +1,12 @@
-#include "LapListView.h"
+#include "list/LapListView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+
+#include "base/DesignUi.h"
 
 namespace corvalen {
 namespace {
@@ -115,7 +117,7 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
       painter.save();
       painter.setClipRect(cell);
       painter.drawText(cell.adjusted(0, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                       QString::fromLocal8Bit(Column(record, c)));
+                       Local(Column(record, c)));
       painter.restore();
     }
     x += width;

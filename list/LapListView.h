@@ -3,7 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QHeaderView>
 
-#include "LapTable.h"
+#include "engine/LapTable.h"
 
 namespace corvalen {
 

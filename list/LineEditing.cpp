@@ -1,9 +1,9 @@
-#include "LineEditing.h"
+#include "list/LineEditing.h"
 
 #include <string>
 #include <vector>
 
-#include "TimeText.h"
+#include "engine/TimeText.h"
 
 namespace corvalen {
 namespace {
@@ -23,29 +23,23 @@ void MergeLapTime(const std::string& removed, std::string& next) {
 
 }  // namespace
 
-void RenumberRows(LapTable& table) {
-  for (int n = 0; n < table.Count(); ++n) {
-    LapRecord& row = table.Row(n);
-    row.lap = " " + std::to_string(n);
-    row.display = row.BuildDisplayRow();
-  }
-  table.Touch();
-}
-
 // One pass that gives the same rows as removing the first selected lap, rescanning from the
 // top, and repeating: a run of selected laps adds up in the first unselected lap after it, which
 // carries a single mark (the marks written into rows removed later go with them).
 void DeleteLines(Stopwatch& sw) {
-  LapTable& table = sw.table;
+  const LapTable& table = sw.Table();
   const int last = table.Last();
   std::vector<uint8_t> keep(static_cast<std::size_t>(table.Count()), 1);
   bool removedAny = false;
   bool carrying = false;
   for (int i = 1; i <= last; ++i) {
-    LapRecord& row = table.Row(i);
     if (carrying) {
-      if (i != last) MergeLapTime(table.Row(i - 1).lapTime, row.lapTime);
-      row.comment = kCalculatedMark + row.comment;
+      if (i != last) {
+        std::string lapTime = table.Row(i).lapTime;
+        MergeLapTime(table.Row(i - 1).lapTime, lapTime);
+        sw.SetLapTimeOf(i, std::move(lapTime));
+      }
+      sw.SetCommentOf(i, kCalculatedMark + table.Row(i).comment);
     }
     carrying = i < last && table.IsSelected(i);
     if (carrying) {
@@ -53,27 +47,16 @@ void DeleteLines(Stopwatch& sw) {
       removedAny = true;
     }
   }
-  if (removedAny) {
-    table.KeepRows(keep);
-    sw.fields = {};
-  }
-  RenumberRows(table);
+  sw.KeepRows(std::move(keep));
+  if (removedAny) sw.ShowFields({});
 }
 
 void InsertLine(Stopwatch& sw) {
-  LapTable& table = sw.table;
+  const LapTable& table = sw.Table();
   int first = 0;
   while (first < table.Count() && !table.IsSelected(first)) ++first;
   if (first == table.Count()) return;
-  // One row stays free for the capture that fills the table and stops the watch.
-  if (table.Count() >= LapTable::kMaxRows - 1) {
-    sw.host.ShowMessage("The lap table is full (32,767 rows): no line can be inserted.");
-    return;
-  }
-  LapRecord added;
-  added.comment = kAddedMark;
-  table.Insert(first, std::move(added));
-  RenumberRows(table);
+  sw.InsertRow(first, kAddedMark);
 }
 
 }  // namespace corvalen

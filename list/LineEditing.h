@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Stopwatch.h"
+#include "engine/Stopwatch.h"
 
 namespace corvalen {
 
@@ -12,8 +12,5 @@ void DeleteLines(Stopwatch& sw);
 // Insert Line: an empty row marked "(added record)" above the first selected row, then every row
 // is renumbered. Nothing happens when no row is selected.
 void InsertLine(Stopwatch& sw);
-
-// Every row's number and display row written afresh.
-void RenumberRows(LapTable& table);
 
 }  // namespace corvalen

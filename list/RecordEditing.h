@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Stopwatch.h"
+#include "engine/Stopwatch.h"
 
 namespace corvalen {
 

@@ -1,10 +1,10 @@
-#include "ConfigFile.h"
+#include "settings/ConfigFile.h"
 
 #include <vector>
 
-#include "AtomicFile.h"
-#include "IntText.h"
-#include "TextLines.h"
+#include "base/AtomicFile.h"
+#include "base/IntText.h"
+#include "base/TextLines.h"
 
 namespace corvalen {
 namespace {

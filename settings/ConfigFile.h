@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Messages.h"
-#include "Settings.h"
+#include "settings/Messages.h"
+#include "settings/Settings.h"
 
 namespace corvalen {
 

@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "settings/Unit2.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -12,62 +12,27 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "IntText.h"
-#include "PortNames.h"
-#include "PortsConfig.h"
+#include "base/DesignUi.h"
+#include "base/IntText.h"
+#include "settings/PortNames.h"
 
 namespace corvalen {
 namespace {
-
-QString Local(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
-std::string Bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
-
-QFont DialogFont(int pixels) {
-  QFont font;
-  const QString face = QStringLiteral(u"ＭＳ Ｐゴシック");
-  font.setFamilies(QStringList{face} + QFont::substitutes(face));
-  font.setPixelSize(pixels);
-  return font;
-}
-
-QLabel* Label(QWidget* parent, const QString& text, int x, int y, int pixels = 12) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(DialogFont(pixels));
-  label->move(x, y);
-  label->adjustSize();
-  return label;
-}
 
 // The text after the last separator: the name a file dialog proposes.
 QString FileNamePart(const QString& path) {
   return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-// A leading decimal integer as a formatted scan reads it: white space, one sign, digits up to the
-// first other character. Nothing when no digit comes.
-std::optional<int32_t> LeadingInteger(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  std::size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
-  if (digits == 0) return std::nullopt;
-  value = negative ? -value : value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
-TForm2::TForm2(Settings& settings, const RunState& runState, Messages& messages, QWidget* parent)
+TForm2::TForm2(Settings& settings, RunView run, Messages& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settings_(settings),
       messages_(messages),
-      runState_(runState) {
+      run_(std::move(run)) {
   setWindowTitle(QStringLiteral("Propaty"));
-  setFont(DialogFont(12));
+  setFont(DesignFont(12));
   setFixedSize(441, 318);
 
   auto* tabs = new QTabWidget(this);
@@ -77,92 +42,91 @@ TForm2::TForm2(Settings& settings, const RunState& runState, Messages& messages,
   tabs->addTab(BuildFontPage(), QStringLiteral("Font"));
   tabs->addTab(BuildComPage(), QStringLiteral("Com"));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setGeometry(272, 282, 75, 25);
-  ok->setDefault(true);
-  ok->setAutoDefault(true);
-  buttons_[2] = ok;
-  auto* cancel = new QPushButton(QStringLiteral("Cansel"), this);
-  cancel->setGeometry(356, 282, 75, 25);
-  cancel->setAutoDefault(false);
-  buttons_[3] = cancel;
-  connect(ok, &QPushButton::clicked, this, &TForm2::Button2Click);
-  connect(cancel, &QPushButton::clicked, this, &TForm2::Button3Click);
+  Button2 = new QPushButton(QStringLiteral("OK"), this);
+  Button2->setGeometry(272, 282, 75, 25);
+  Button2->setDefault(true);
+  Button2->setAutoDefault(true);
+  Button3 = new QPushButton(QStringLiteral("Cansel"), this);
+  Button3->setGeometry(356, 282, 75, 25);
+  Button3->setAutoDefault(false);
+  connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
 
   FormCreate();
 }
-
-// Ports 0..3 are COM1..COM4 under "Com Port", 4..7 the same ports under "Com Switch".
-const char* TForm2::PortName(int i) { return i < 4 ? kSerialPorts[i] : kSwitchPorts[i - 4]; }
-QRadioButton* TForm2::PortRadio(int i) const { return radios_[i < 4 ? 7 + i : 9 + i]; }
-
-QLineEdit* TForm2::Edit(int n) const { return edits_[n]; }
-QRadioButton* TForm2::RadioButton(int n) const { return radios_[n]; }
-QPushButton* TForm2::Button(int n) const { return buttons_[n]; }
 
 QWidget* TForm2::BuildFilePage() {
   auto* page = new QWidget;
   auto* save = new QGroupBox(QStringLiteral("Save File"), page);
   save->setGeometry(8, 8, 401, 90);
-  Label(save, QStringLiteral("Lap data"), 8, 24, 15);
-  edits_[7] = new QLineEdit(save);
-  edits_[7]->setGeometry(80, 22, 250, 22);
-  buttons_[7] = new QPushButton(QStringLiteral("Set"), save);
-  buttons_[7]->setGeometry(336, 21, 57, 24);
+  MakeLabel(save, QStringLiteral("Lap data"), 15, 8, 24);
+  Edit7 = new QLineEdit(save);
+  Edit7->setGeometry(80, 22, 250, 22);
+  Button7 = new QPushButton(QStringLiteral("Set"), save);
+  Button7->setGeometry(336, 21, 57, 24);
   CheckBox1 = new QCheckBox(QStringLiteral("AutoSave"), save);
   CheckBox1->setGeometry(80, 56, 120, 20);
 
   auto* words = new QGroupBox(QStringLiteral("Words files"), page);
   words->setGeometry(8, 106, 401, 90);
-  Label(words, QStringLiteral("Drivers"), 8, 24, 15);
-  edits_[5] = new QLineEdit(words);
-  edits_[5]->setGeometry(80, 22, 250, 22);
-  buttons_[5] = new QPushButton(QStringLiteral("Set"), words);
-  buttons_[5]->setGeometry(336, 21, 57, 24);
-  Label(words, QStringLiteral("Comment"), 8, 56, 15);
-  edits_[6] = new QLineEdit(words);
-  edits_[6]->setGeometry(80, 54, 250, 22);
-  buttons_[6] = new QPushButton(QStringLiteral("Set"), words);
-  buttons_[6]->setGeometry(336, 53, 57, 24);
+  MakeLabel(words, QStringLiteral("Drivers"), 15, 8, 24);
+  Edit5 = new QLineEdit(words);
+  Edit5->setGeometry(80, 22, 250, 22);
+  Button5 = new QPushButton(QStringLiteral("Set"), words);
+  Button5->setGeometry(336, 21, 57, 24);
+  MakeLabel(words, QStringLiteral("Comment"), 15, 8, 56);
+  Edit6 = new QLineEdit(words);
+  Edit6->setGeometry(80, 54, 250, 22);
+  Button6 = new QPushButton(QStringLiteral("Set"), words);
+  Button6->setGeometry(336, 53, 57, 24);
 
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm2::CheckBox1Click);
-  connect(buttons_[7], &QPushButton::clicked, this, [this] { ChooseFile(edits_[7], true); });
-  connect(buttons_[5], &QPushButton::clicked, this, [this] { ChooseFile(edits_[5], true); });
-  connect(buttons_[6], &QPushButton::clicked, this, [this] { ChooseFile(edits_[6], true); });
+  connect(Button7, &QPushButton::clicked, this, [this] { ChooseFile(Edit7, true); });
+  connect(Button5, &QPushButton::clicked, this, [this] { ChooseFile(Edit5, true); });
+  connect(Button6, &QPushButton::clicked, this, [this] { ChooseFile(Edit6, true); });
   return page;
 }
 
 QWidget* TForm2::BuildSoundPage() {
   auto* page = new QWidget;
-  auto group = [&](const QString& title, int y, int first, int edit, int button) {
+  // One group: its three radio buttons, the file field and its "Set" button.
+  auto group = [&](const QString& title, int y, QRadioButton*(&radios)[3], QLineEdit*& edit,
+                   QPushButton*& button) {
     auto* box = new QGroupBox(title, page);
     box->setGeometry(8, y, 401, y == 8 ? 100 : 124);
     const QString captions[] = {QStringLiteral("No Sound"), QStringLiteral("Use Default"),
                                 QStringLiteral("Use User Define")};
     for (int i = 0; i < 3; ++i) {
-      auto* radio = new QRadioButton(captions[i], box);
-      radio->setFont(DialogFont(15));
-      radio->setGeometry(8 + i * 128, 20, 124, 22);
-      radios_[first + i] = radio;
+      radios[i] = new QRadioButton(captions[i], box);
+      radios[i]->setFont(DesignFont(15));
+      radios[i]->setGeometry(8 + i * 128, 20, 124, 22);
     }
-    edits_[edit] = new QLineEdit(box);
-    edits_[edit]->setGeometry(8, 50, 322, 22);
-    buttons_[button] = new QPushButton(QStringLiteral("Set"), box);
-    buttons_[button]->setGeometry(336, 49, 57, 24);
+    edit = new QLineEdit(box);
+    edit->setGeometry(8, 50, 322, 22);
+    button = new QPushButton(QStringLiteral("Set"), box);
+    button->setGeometry(336, 49, 57, 24);
     return box;
   };
-  group(QStringLiteral("Lap Sound"), 8, 1, 1, 1);
-  QGroupBox* alarm = group(QStringLiteral("Notify Alarm Sound"), 112, 4, 2, 4);
-  Label(alarm, QStringLiteral("Interval(sec)"), 8, 90, 15);
-  edits_[3] = new QLineEdit(alarm);
-  edits_[3]->setGeometry(120, 88, 80, 22);
-  edits_[3]->installEventFilter(this);
+  QRadioButton* lap[3];
+  group(QStringLiteral("Lap Sound"), 8, lap, Edit1, Button1);
+  RadioButton1 = lap[0];
+  RadioButton2 = lap[1];
+  RadioButton3 = lap[2];
+  QRadioButton* alarmRadios[3];
+  QGroupBox* alarm = group(QStringLiteral("Notify Alarm Sound"), 112, alarmRadios, Edit2, Button4);
+  RadioButton4 = alarmRadios[0];
+  RadioButton5 = alarmRadios[1];
+  RadioButton6 = alarmRadios[2];
+  MakeLabel(alarm, QStringLiteral("Interval(sec)"), 15, 8, 90);
+  Edit3 = new QLineEdit(alarm);
+  Edit3->setGeometry(120, 88, 80, 22);
+  Edit3->installEventFilter(this);
 
   // A changed file name means the user's file is wanted.
-  connect(edits_[1], &QLineEdit::textChanged, this, [this] { radios_[3]->setChecked(true); });
-  connect(edits_[2], &QLineEdit::textChanged, this, [this] { radios_[6]->setChecked(true); });
-  connect(buttons_[1], &QPushButton::clicked, this, [this] { ChooseFile(edits_[1], false); });
-  connect(buttons_[4], &QPushButton::clicked, this, [this] { ChooseFile(edits_[2], false); });
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { RadioButton3->setChecked(true); });
+  connect(Edit2, &QLineEdit::textChanged, this, [this] { RadioButton6->setChecked(true); });
+  connect(Button1, &QPushButton::clicked, this, [this] { ChooseFile(Edit1, false); });
+  connect(Button4, &QPushButton::clicked, this, [this] { ChooseFile(Edit2, false); });
   return page;
 }
 
@@ -170,15 +134,15 @@ QWidget* TForm2::BuildFontPage() {
   auto* page = new QWidget;
   auto* box = new QGroupBox(QStringLiteral("Lap List Font"), page);
   box->setGeometry(8, 8, 401, 100);
-  Label(box, QStringLiteral(" Font Name"), 8, 26, 15);
-  edits_[8] = new QLineEdit(box);
-  edits_[8]->setGeometry(96, 24, 234, 22);
-  Label(box, QStringLiteral("Font Size"), 8, 60, 15);
-  edits_[4] = new QLineEdit(box);
-  edits_[4]->setGeometry(96, 58, 60, 22);
-  buttons_[8] = new QPushButton(QStringLiteral("Select"), box);
-  buttons_[8]->setGeometry(336, 23, 57, 24);
-  connect(buttons_[8], &QPushButton::clicked, this, &TForm2::Button8Click);
+  MakeLabel(box, QStringLiteral(" Font Name"), 15, 8, 26);
+  Edit8 = new QLineEdit(box);
+  Edit8->setGeometry(96, 24, 234, 22);
+  MakeLabel(box, QStringLiteral("Font Size"), 15, 8, 60);
+  Edit4 = new QLineEdit(box);
+  Edit4->setGeometry(96, 58, 60, 22);
+  Button8 = new QPushButton(QStringLiteral("Select"), box);
+  Button8->setGeometry(336, 23, 57, 24);
+  connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
   return page;
 }
 
@@ -188,32 +152,46 @@ QWidget* TForm2::BuildComPage() {
 
   auto* port = new QGroupBox(QStringLiteral("Com Port"), page);
   port->setGeometry(8, 8, 401, 100);
-  radios_[11] = new QRadioButton(QStringLiteral("Disable"), port);
-  radios_[11]->setGeometry(8, 20, 72, 22);
+  RadioButton11 = new QRadioButton(QStringLiteral("Disable"), port);
+  RadioButton11->setGeometry(8, 20, 72, 22);
   auto* sw = new QGroupBox(QStringLiteral("Com Switch"), page);
   sw->setGeometry(8, 116, 401, 116);
-  radios_[12] = new QRadioButton(QStringLiteral("Disable"), sw);
-  radios_[12]->setGeometry(8, 20, 72, 22);
+  RadioButton12 = new QRadioButton(QStringLiteral("Disable"), sw);
+  RadioButton12->setGeometry(8, 20, 72, 22);
   for (int i = 0; i < 4; ++i) {
-    radios_[7 + i] = new QRadioButton(QLatin1String(kSerialPorts[i]), port);
-    radios_[7 + i]->setGeometry(84 + i * 78, 20, 74, 22);
-    radios_[13 + i] = new QRadioButton(QLatin1String(kSerialPorts[i]), sw);
-    radios_[13 + i]->setGeometry(84 + i * 78, 20, 74, 22);
-    Label(sw, QLatin1String(bases[i]), 100 + i * 78, 42);
-    connect(radios_[7 + i], &QRadioButton::toggled, this, [this](bool on) {
-      if (on) radios_[12]->setChecked(true);
+    comPorts_[i] = new QRadioButton(QLatin1String(kSerialPorts[i]), port);
+    comPorts_[i]->setGeometry(84 + i * 78, 20, 74, 22);
+    switchPorts_[i] = new QRadioButton(QLatin1String(kSerialPorts[i]), sw);
+    switchPorts_[i]->setGeometry(84 + i * 78, 20, 74, 22);
+    MakeLabel(sw, QLatin1String(bases[i]), 12, 100 + i * 78, 42);
+    // At most one port across both groups.
+    connect(comPorts_[i], &QRadioButton::toggled, this, [this](bool on) {
+      if (on) RadioButton12->setChecked(true);
     });
-    connect(radios_[13 + i], &QRadioButton::toggled, this, [this](bool on) {
-      if (on) radios_[11]->setChecked(true);
+    connect(switchPorts_[i], &QRadioButton::toggled, this, [this](bool on) {
+      if (on) RadioButton11->setChecked(true);
     });
   }
-  Label(port, QStringLiteral("9600bps 8bit Parity none Stop bit 1"), 8, 50);
+  RadioButton7 = comPorts_[0];
+  RadioButton8 = comPorts_[1];
+  RadioButton9 = comPorts_[2];
+  RadioButton10 = comPorts_[3];
+  RadioButton13 = switchPorts_[0];
+  RadioButton14 = switchPorts_[1];
+  RadioButton15 = switchPorts_[2];
+  RadioButton16 = switchPorts_[3];
+  MakeLabel(port, QStringLiteral("9600bps 8bit Parity none Stop bit 1"), 12, 8, 50);
   // Where each port leads, from "ports.cfg": the captions stay; the devices show below them.
   for (int i = 0; i < 4; ++i) {
-    devices_[i] = Label(port, QString(), 84 + i * 78, 72, 10);
-    devices_[4 + i] = Label(sw, QString(), 84 + i * 78, 62, 10);
+    comDevices_[i] = MakeLabel(port, QString(), 10, 84 + i * 78, 72);
+    switchDevices_[i] = MakeLabel(sw, QString(), 10, 84 + i * 78, 62);
   }
   return page;
+}
+
+void TForm2::ShowDevice(QLabel* label, const char* port) {
+  label->setText(run_.deviceFor ? Local(run_.deviceFor(port)) : QString());
+  label->adjustSize();
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -231,53 +209,54 @@ void TForm2::showEvent(QShowEvent* event) {
 void TForm2::FormCreate() {
   if (const QScreen* screen = this->screen()) move(screen->availableGeometry().topLeft());
 
-  edits_[1]->setText(Local(settings_.LapSoundFile));
+  Edit1->setText(Local(settings_.LapSoundFile));
   const std::string& lap = settings_.LapSoundMode;
-  radios_[lap == "2" ? 3 : lap == "1" ? 2 : 1]->setChecked(true);
-  edits_[2]->setText(Local(settings_.AlarmSoundFile));
+  (lap == "2" ? RadioButton3 : lap == "1" ? RadioButton2 : RadioButton1)->setChecked(true);
+  Edit2->setText(Local(settings_.AlarmSoundFile));
   const std::string& alarm = settings_.AlarmSoundMode;
-  radios_[alarm == "2" ? 6 : alarm == "1" ? 5 : 4]->setChecked(true);
+  (alarm == "2" ? RadioButton6 : alarm == "1" ? RadioButton5 : RadioButton4)->setChecked(true);
 
-  radios_[11]->setChecked(true);
-  radios_[12]->setChecked(true);
-  for (int i = 0; i < 8; ++i) {
-    if (settings_.PortDesignator == PortName(i)) PortRadio(i)->setChecked(true);
-    devices_[i]->setText(Local(DevicePathFor(PortName(i), settings_.ProgramFolder)));
-    devices_[i]->adjustSize();
+  RadioButton11->setChecked(true);
+  RadioButton12->setChecked(true);
+  for (int i = 0; i < 4; ++i) {
+    if (settings_.PortDesignator == kSerialPorts[i]) comPorts_[i]->setChecked(true);
+    if (settings_.PortDesignator == kSwitchPorts[i]) switchPorts_[i]->setChecked(true);
+    ShowDevice(comDevices_[i], kSerialPorts[i]);
+    ShowDevice(switchDevices_[i], kSwitchPorts[i]);
   }
 
-  edits_[3]->setText(QString::number(settings_.AlarmInterval));
-  edits_[4]->setText(QString::number(settings_.ListFontSize));
-  edits_[8]->setText(Local(settings_.ListFontName));
+  Edit3->setText(QString::number(settings_.AlarmInterval));
+  Edit4->setText(QString::number(settings_.ListFontSize));
+  Edit8->setText(Local(settings_.ListFontName));
   CheckBox1->setChecked(settings_.AutoSave != 0);
-  edits_[5]->setText(Local(settings_.DriversFile));
-  edits_[6]->setText(Local(settings_.CommentsFile));
+  Edit5->setText(Local(settings_.DriversFile));
+  Edit6->setText(Local(settings_.CommentsFile));
 
-  lapDataFilledWhileRunning_ = runState_ == RunState::Running;
+  lapDataFilledWhileRunning_ = run_.running();
   if (lapDataFilledWhileRunning_) {
-    edits_[7]->setText(Local(settings_.SaveFileName));
-    edits_[7]->setEnabled(CheckBox1->isChecked());
-    buttons_[7]->setEnabled(CheckBox1->isChecked());
+    Edit7->setText(Local(settings_.SaveFileName));
+    Edit7->setEnabled(CheckBox1->isChecked());
+    Button7->setEnabled(CheckBox1->isChecked());
   } else {
-    edits_[7]->setText(QStringLiteral("Counter Stop"));
-    edits_[7]->setEnabled(false);
-    buttons_[7]->setEnabled(false);
+    Edit7->setText(QStringLiteral("Counter Stop"));
+    Edit7->setEnabled(false);
+    Button7->setEnabled(false);
   }
 }
 
 void TForm2::CheckBox1Click() {
-  const bool on = CheckBox1->isChecked() && runState_ != RunState::Ready;
-  edits_[7]->setEnabled(on);
-  buttons_[7]->setEnabled(on);
+  const bool on = CheckBox1->isChecked() && !run_.ready();
+  Edit7->setEnabled(on);
+  Button7->setEnabled(on);
 }
 
 void TForm2::Edit3Exit() {
-  if (const auto value = LeadingInteger(Bytes(edits_[3]->text()))) LastInterval_ = *value;
-  edits_[3]->setText(QString::number(LastInterval_));
+  if (const auto value = LeadingInteger(Bytes(Edit3->text()))) LastInterval_ = *value;
+  Edit3->setText(QString::number(LastInterval_));
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edits_[3] && event->type() == QEvent::FocusOut) Edit3Exit();
+  if (watched == Edit3 && event->type() == QEvent::FocusOut) Edit3Exit();
   return QDialog::eventFilter(watched, event);
 }
 
@@ -310,46 +289,48 @@ void TForm2::ChooseFile(QLineEdit* field, bool preset) {
 
 void TForm2::Button8Click() {
   int32_t size = 0;
-  if (!TakeInteger(edits_[4], size)) return;
+  if (!TakeInteger(Edit4, size)) return;
   QFont initial;
-  initial.setFamily(edits_[8]->text());
+  initial.setFamily(Edit8->text());
   if (size > 0) initial.setPointSize(size);
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, initial, this);
   if (!ok) return;
-  edits_[8]->setText(chosen.family());
-  edits_[4]->setText(QString::number(chosen.pointSize()));
+  Edit8->setText(chosen.family());
+  Edit4->setText(QString::number(chosen.pointSize()));
 }
 
 // Takes the values in a fixed order and stops at a number that does not convert, leaving the
 // dialog open; what was taken before stays taken.
 void TForm2::Button2Click() {
   Settings& s = settings_;
-  if (radios_[1]->isChecked()) s.LapSoundMode = "0";
-  if (radios_[2]->isChecked()) s.LapSoundMode = "1";
-  if (radios_[3]->isChecked()) s.LapSoundMode = "2";
-  s.LapSoundFile = Bytes(edits_[1]->text());
-  if (radios_[4]->isChecked()) s.AlarmSoundMode = "0";
-  if (radios_[5]->isChecked()) s.AlarmSoundMode = "1";
-  if (radios_[6]->isChecked()) s.AlarmSoundMode = "2";
-  s.AlarmSoundFile = Bytes(edits_[2]->text());
+  if (RadioButton1->isChecked()) s.LapSoundMode = "0";
+  if (RadioButton2->isChecked()) s.LapSoundMode = "1";
+  if (RadioButton3->isChecked()) s.LapSoundMode = "2";
+  s.LapSoundFile = Bytes(Edit1->text());
+  if (RadioButton4->isChecked()) s.AlarmSoundMode = "0";
+  if (RadioButton5->isChecked()) s.AlarmSoundMode = "1";
+  if (RadioButton6->isChecked()) s.AlarmSoundMode = "2";
+  s.AlarmSoundFile = Bytes(Edit2->text());
 
   s.PortDesignator.clear();
-  for (int i = 0; i < 8 && s.PortDesignator.empty(); ++i)
-    if (PortRadio(i)->isChecked()) s.PortDesignator = PortName(i);
+  for (int i = 0; i < 4 && s.PortDesignator.empty(); ++i)
+    if (comPorts_[i]->isChecked()) s.PortDesignator = kSerialPorts[i];
+  for (int i = 0; i < 4 && s.PortDesignator.empty(); ++i)
+    if (switchPorts_[i]->isChecked()) s.PortDesignator = kSwitchPorts[i];
 
-  if (!TakeInteger(edits_[3], s.AlarmInterval)) return;
-  s.ListFontName = Bytes(edits_[8]->text());
-  if (!TakeInteger(edits_[4], s.ListFontSize)) return;
+  if (!TakeInteger(Edit3, s.AlarmInterval)) return;
+  s.ListFontName = Bytes(Edit8->text());
+  if (!TakeInteger(Edit4, s.ListFontSize)) return;
 
   s.AutoSave = CheckBox1->isChecked() ? 1 : 0;
-  s.DriversFile = edits_[5]->text().isEmpty() ? DefaultDriversFile : Bytes(edits_[5]->text());
-  s.CommentsFile = edits_[6]->text().isEmpty() ? DefaultCommentsFile : Bytes(edits_[6]->text());
+  s.DriversFile = Edit5->text().isEmpty() ? DefaultDriversFile : Bytes(Edit5->text());
+  s.CommentsFile = Edit6->text().isEmpty() ? DefaultCommentsFile : Bytes(Edit6->text());
 
   // "Lap data" holds the file name only when it was filled while running; a run started by a
   // device while the dialog was open leaves "Counter Stop" in it, which is no file name.
-  if (runState_ == RunState::Running && lapDataFilledWhileRunning_) {
-    s.SaveFileName = Bytes(edits_[7]->text());
+  if (run_.running() && lapDataFilledWhileRunning_) {
+    s.SaveFileName = Bytes(Edit7->text());
     const auto slash = s.SaveFileName.rfind('/');
     if (slash != std::string::npos) s.SaveFolder = s.SaveFileName.substr(0, slash + 1);
   }

@@ -1,6 +1,6 @@
-#include "WordLists.h"
+#include "settings/WordLists.h"
 
-#include "TextLines.h"
+#include "base/TextLines.h"
 
 namespace corvalen {
 

@@ -2,12 +2,12 @@
 // failure message, the port switch through a fake PortIo, and the tick chain reaching the list.
 #include <QtTest>
 
-#include "ConfigFile.h"
-#include "FakeMessages.h"
-#include "FakePortIo.h"
-#include "FakeSound.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "settings/ConfigFile.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/FakePortIo.h"
+#include "tests/support/FakeSound.h"
+#include "tests/support/TempDir.h"
 
 using namespace corvalen;
 
@@ -53,8 +53,8 @@ class DeviceStartUpTest : public QObject {
     QFETCH(QString, port);
     Start(port.toStdString());
     QCOMPARE(main_->Config().PortDesignator, std::string());
-    QCOMPARE(main_->SwitchBase(), 0);
-    QVERIFY(main_->ComPort().Port() == nullptr);
+    QCOMPARE(main_->Devices().SwitchBase(), 0);
+    QVERIFY(main_->Devices().ComPort().Port() == nullptr);
     QVERIFY(messages_.shown.empty());
   }
 
@@ -62,29 +62,29 @@ class DeviceStartUpTest : public QObject {
     Start("COM2");
     QCOMPARE(messages_.shown, std::vector<std::string>{"ERROR: Cannot open COM2!!"});
     QCOMPARE(main_->Config().PortDesignator, std::string());
-    QVERIFY(main_->ComPort().Port() == nullptr);
+    QVERIFY(main_->Devices().ComPort().Port() == nullptr);
   }
 
   // SW2 with the contact closed at start: no lap until it opens and closes again.
   void portSwitchSeededFromTheLinesAtStartUp() {
     lines_.Lines(true, false);
     Start("SW2");
-    QCOMPARE(main_->SwitchBase(), 0x2F8);
+    QCOMPARE(main_->Devices().SwitchBase(), 0x2F8);
     QCOMPARE(lines_.writes.back(), (std::pair<int32_t, uint8_t>{0x2FC, 3}));
     QTest::qWait(300);
-    QCOMPARE(main_->Watch().table.Count(), 1);
+    QCOMPARE(main_->Watch().Table().Count(), 1);
 
     lines_.Lines(false, false);
     QTest::qWait(50);
     lines_.Lines(true, false);
-    QTRY_COMPARE(main_->Watch().table.Count(), 2);
-    QCOMPARE(main_->Watch().State, RunState::Running);
+    QTRY_COMPARE(main_->Watch().Table().Count(), 2);
+    QCOMPARE(main_->Watch().State(), RunState::Running);
   }
 
   void timerRunsAndStopsWithTheWindow() {
     Start("");
-    QCOMPARE(main_->Timer().State, 1);
-    QCOMPARE(main_->Timer().Period, 1u);
+    QCOMPARE(main_->Devices().Timer().State, 1);
+    QCOMPARE(main_->Devices().Timer().Period, 1u);
     QElapsedTimer clock;
     clock.start();
     main_.reset();

@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "Clear.h"
-#include "ConfigFile.h"
-#include "FakeMessages.h"
-#include "FakeSound.h"
-#include "LapListView.h"
-#include "TempDir.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "engine/Clear.h"
+#include "list/LapListView.h"
+#include "settings/ConfigFile.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/FakeSound.h"
+#include "tests/support/TempDir.h"
 
 using namespace corvalen;
 
@@ -31,7 +31,7 @@ class MainWindowTest : public QObject {
   test::FakeSound sound_;
   std::unique_ptr<TLapMain> main_;
 
-  int Rows() const { return main_->Watch().table.Count(); }
+  int Rows() const { return main_->Watch().Table().Count(); }
   QLabel* Find(const char* hint) {
     for (auto* label : main_->findChildren<QLabel*>())
       if (label->toolTip() == QLatin1String(hint)) return label;
@@ -66,7 +66,7 @@ class MainWindowTest : public QObject {
   void startUpShowsTheBaseRowAndNoMessage() {
     QVERIFY(messages_.shown.empty());
     QCOMPARE(Rows(), 1);
-    QCOMPARE(main_->Watch().table.Row(0).time, std::string("Ready"));
+    QCOMPARE(main_->Watch().Table().Row(0).time, std::string("Ready"));
     QCOMPARE(main_->LapButton()->text(), QStringLiteral("START"));
     QVERIFY(main_->DisplayTimer()->isActive());
   }
@@ -135,7 +135,7 @@ class MainWindowTest : public QObject {
     main_->Stop1Click();
     QCOMPARE(main_->LapButton()->text(), QStringLiteral("START"));
     QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
-    QCOMPARE(main_->Watch().table.Row(Rows() - 1).time, std::string("End"));
+    QCOMPARE(main_->Watch().Table().Row(Rows() - 1).time, std::string("End"));
   }
 
   void clearAnsweredNoWhileTheTickKeepsCounting() {
@@ -147,7 +147,7 @@ class MainWindowTest : public QObject {
     AnswerResetLater("いいえ(&N)", 400);
     main_->CLEAR1Click();
     QVERIFY(total->text() != before);  // the display tick ran while the question was open
-    QCOMPARE(main_->Watch().State, RunState::Running);
+    QCOMPARE(main_->Watch().State(), RunState::Running);
     QCOMPARE(Rows(), 2);
   }
 
@@ -156,7 +156,7 @@ class MainWindowTest : public QObject {
     main_->START1Click();
     AnswerResetLater("はい(&Y)", 250);
     main_->CLEAR1Click();
-    QCOMPARE(main_->Watch().State, RunState::Ready);
+    QCOMPARE(main_->Watch().State(), RunState::Ready);
     QCOMPARE(Rows(), 1);
     QTest::qWait(150);
     QCOMPARE(Find("Total time")->text(), QStringLiteral("00:00:00.000"));
@@ -172,14 +172,14 @@ class MainWindowTest : public QObject {
     QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
     QVERIFY(main_->CtrlHeld());
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    for (int i = 0; i < Rows(); ++i) QVERIFY(main_->Watch().table.IsSelected(i));
+    for (int i = 0; i < Rows(); ++i) QVERIFY(main_->Watch().Table().IsSelected(i));
     QTest::keyRelease(list, Qt::Key_Control);
     QVERIFY(!main_->CtrlHeld());
 
     QTest::keyClick(list, Qt::Key_Escape);
-    QVERIFY(main_->Watch().table.IsSelected(Rows() - 1));
-    QVERIFY(!main_->Watch().table.IsSelected(0));
-    QCOMPARE(main_->Watch().table.Focus(), Rows() - 1);
+    QVERIFY(main_->Watch().Table().IsSelected(Rows() - 1));
+    QVERIFY(!main_->Watch().Table().IsSelected(0));
+    QCOMPARE(main_->Watch().Table().Focus(), Rows() - 1);
     QCOMPARE(QApplication::focusWidget(), main_->LapButton());
   }
 
@@ -231,22 +231,22 @@ class MainWindowTest : public QObject {
     auto boxes = main_->findChildren<QComboBox*>();
     QComboBox* driver = boxes.at(0);
     QComboBox* comment = boxes.at(1);
-    main_->Watch().table.FocusOnly(1);
+    main_->Watch().Selection().FocusOnly(1);
     QTest::keyClicks(driver->lineEdit(), QStringLiteral("Lee"));
-    QCOMPARE(main_->Watch().table.Row(1).driver, std::string("Lee"));
-    QCOMPARE(main_->Watch().CurrentDriver, std::string(""));
+    QCOMPARE(main_->Watch().Table().Row(1).driver, std::string("Lee"));
+    QCOMPARE(main_->Watch().CurrentDriver(), std::string(""));
 
     main_->Button1Click();  // Last: the current lap, shown by the program, stores nothing
     QCOMPARE(driver->currentText(), QString());
-    QCOMPARE(main_->Watch().table.Row(1).driver, std::string("Lee"));
+    QCOMPARE(main_->Watch().Table().Row(1).driver, std::string("Lee"));
     QTest::keyClicks(comment->lineEdit(), QStringLiteral("pit"));
-    QCOMPARE(main_->Watch().PendingComment, std::string("pit"));
+    QCOMPARE(main_->Watch().PendingComment(), std::string("pit"));
   }
 
   void copyPutsTheSelectedRowsOnTheClipboard() {
     main_->START1Click();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    main_->Watch().table.DeselectAll();
+    main_->Watch().Selection().DeselectAll();
     main_->Copy1Click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     main_->SelectAllA1Click();
@@ -260,14 +260,14 @@ class MainWindowTest : public QObject {
     main_->START1Click();
     main_->START1Click();
     main_->START1Click();
-    main_->Watch().table.FocusOnly(1);
+    main_->Watch().Selection().FocusOnly(1);
     main_->PopupMenu1bClick();
     QCOMPARE(Rows(), 5);
-    QCOMPARE(main_->Watch().table.Row(1).comment, std::string("(added record)"));
-    main_->Watch().table.FocusOnly(1);
+    QCOMPARE(main_->Watch().Table().Row(1).comment, std::string("(added record)"));
+    main_->Watch().Selection().FocusOnly(1);
     main_->PopupMenu1aClick();
     QCOMPARE(Rows(), 4);
-    QCOMPARE(main_->Watch().table.Row(1).comment, std::string("(calculated Lap)"));
+    QCOMPARE(main_->Watch().Table().Row(1).comment, std::string("(calculated Lap)"));
   }
 
   // Save proposes the run's file name in the save folder and writes where the user says.

@@ -9,14 +9,14 @@
 #include <QtTest>
 #include <functional>
 
-#include "ConfigFile.h"
-#include "FakeMessages.h"
-#include "FakePortIo.h"
-#include "FakeSound.h"
-#include "TempDir.h"
-#include "TextLines.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "app/Unit1.h"
+#include "base/TextLines.h"
+#include "settings/ConfigFile.h"
+#include "settings/Unit2.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/FakePortIo.h"
+#include "tests/support/FakeSound.h"
+#include "tests/support/TempDir.h"
 
 using namespace corvalen;
 
@@ -53,6 +53,7 @@ class PropertiesTest : public QObject {
     DefaultParameters(initial_);
     initial_.LapSoundMode = "0";
     initial_.ListFontName = "DejaVu Sans";
+    initial_.SaveFolder = dir_->Path();  // automatic saves stay inside the test's folder
     if (adjust) adjust(initial_);
     dir_->Write("lap.cfg", FormatParameters(initial_));
     dir_->Write("ports.cfg", "COM1=/nonexistent/1\nCOM2=/nonexistent/2\n");
@@ -68,7 +69,7 @@ class PropertiesTest : public QObject {
     QTimer::singleShot(0, this, [this, inside] {
       QTRY_VERIFY(Dialog()->isVisible());
       inside(Dialog());
-      if (Dialog()->isVisible()) Dialog()->Button(3)->click();
+      if (Dialog()->isVisible()) Dialog()->Button3->click();
     });
     main_->PropatieP1Click();
   }
@@ -83,57 +84,57 @@ class PropertiesTest : public QObject {
   void fillByRunState() {
     Start([](Settings& s) { s.AutoSave = 1; });
     RunDialog([](TForm2* d) {
-      QCOMPARE(d->Edit(7)->text(), QStringLiteral("Counter Stop"));
-      QVERIFY(!d->Edit(7)->isEnabled());
-      QVERIFY(!d->Button(7)->isEnabled());
-      QVERIFY(d->AutoSaveBox()->isChecked());
+      QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
+      QVERIFY(!d->Edit7->isEnabled());
+      QVERIFY(!d->Button7->isEnabled());
+      QVERIFY(d->CheckBox1->isChecked());
     });
     main_->START1Click();
     RunDialog([this](TForm2* d) {
-      QCOMPARE(d->Edit(7)->text().toStdString(), main_->Config().SaveFileName);
-      QVERIFY(d->Edit(7)->isEnabled());
-      d->AutoSaveBox()->click();
-      QVERIFY(!d->Edit(7)->isEnabled());
+      QCOMPARE(d->Edit7->text().toStdString(), main_->Config().SaveFileName);
+      QVERIFY(d->Edit7->isEnabled());
+      d->CheckBox1->click();
+      QVERIFY(!d->Edit7->isEnabled());
     });
     main_->Stop1Click();
     RunDialog([](TForm2* d) {
-      QCOMPARE(d->Edit(7)->text(), QStringLiteral("Counter Stop"));
-      d->AutoSaveBox()->setChecked(false);
-      d->AutoSaveBox()->click();  // checked while Stopped: enabled, still "Counter Stop"
-      QVERIFY(d->Edit(7)->isEnabled());
+      QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
+      d->CheckBox1->setChecked(false);
+      d->CheckBox1->click();  // checked while Stopped: enabled, still "Counter Stop"
+      QVERIFY(d->Edit7->isEnabled());
     });
   }
 
   void radioRules() {
     Start([](Settings& s) { s.PortDesignator = "COM9"; });
     RunDialog([](TForm2* d) {
-      QVERIFY(d->RadioButton(11)->isChecked());
-      QVERIFY(d->RadioButton(12)->isChecked());
-      d->RadioButton(8)->click();
-      QVERIFY(d->RadioButton(12)->isChecked());
-      d->RadioButton(13)->click();
-      QVERIFY(d->RadioButton(11)->isChecked());
-      QVERIFY(!d->RadioButton(8)->isChecked());
-      d->RadioButton(12)->click();  // "Disable" changes nothing in the other group
-      QVERIFY(d->RadioButton(11)->isChecked());
-      QVERIFY(d->RadioButton(1)->isChecked());
-      d->Edit(1)->setText(QStringLiteral("/snd/lap.wav"));
-      QVERIFY(d->RadioButton(3)->isChecked());
+      QVERIFY(d->RadioButton11->isChecked());
+      QVERIFY(d->RadioButton12->isChecked());
+      d->RadioButton8->click();
+      QVERIFY(d->RadioButton12->isChecked());
+      d->RadioButton13->click();
+      QVERIFY(d->RadioButton11->isChecked());
+      QVERIFY(!d->RadioButton8->isChecked());
+      d->RadioButton12->click();  // "Disable" changes nothing in the other group
+      QVERIFY(d->RadioButton11->isChecked());
+      QVERIFY(d->RadioButton1->isChecked());
+      d->Edit1->setText(QStringLiteral("/snd/lap.wav"));
+      QVERIFY(d->RadioButton3->isChecked());
     });
   }
 
   void intervalFieldKeepsTheLastNumberRead() {
     Start();
     RunDialog([](TForm2* d) {
-      d->Edit(3)->setText(QStringLiteral("abc"));
+      d->Edit3->setText(QStringLiteral("abc"));
       d->Edit3Exit();
-      QCOMPARE(d->Edit(3)->text(), QStringLiteral("0"));
-      d->Edit(3)->setText(QStringLiteral("45s"));
+      QCOMPARE(d->Edit3->text(), QStringLiteral("0"));
+      d->Edit3->setText(QStringLiteral("45s"));
       d->Edit3Exit();
-      QCOMPARE(d->Edit(3)->text(), QStringLiteral("45"));
-      d->Edit(3)->setText(QString());
+      QCOMPARE(d->Edit3->text(), QStringLiteral("45"));
+      d->Edit3->setText(QString());
       d->Edit3Exit();
-      QCOMPARE(d->Edit(3)->text(), QStringLiteral("45"));
+      QCOMPARE(d->Edit3->text(), QStringLiteral("45"));
     });
   }
 
@@ -141,9 +142,9 @@ class PropertiesTest : public QObject {
     Start();
     const std::string before = dir_->Read("lap.cfg");
     RunDialog([this](TForm2* d) {
-      d->Edit(4)->setText(QStringLiteral("12pt"));
-      d->Edit(3)->setText(QStringLiteral("30"));
-      d->Button(2)->click();
+      d->Edit4->setText(QStringLiteral("12pt"));
+      d->Edit3->setText(QStringLiteral("30"));
+      d->Button2->click();
       QVERIFY(d->isVisible());
       QCOMPARE(messages_.shown,
                std::vector<std::string>{"Corvalen: '12pt' は整数ではありません。"});
@@ -156,8 +157,8 @@ class PropertiesTest : public QObject {
     Start();
     const std::string before = dir_->Read("lap.cfg");
     RunDialog([](TForm2* d) {
-      d->RadioButton(7)->click();
-      d->Edit(5)->setText(QStringLiteral("/elsewhere.txt"));
+      d->RadioButton7->click();
+      d->Edit5->setText(QStringLiteral("/elsewhere.txt"));
     });
     QCOMPARE(dir_->Read("lap.cfg"), before);
     QCOMPARE(main_->Config().PortDesignator, std::string());
@@ -169,11 +170,11 @@ class PropertiesTest : public QObject {
     Start();
     dir_->Write("lap.cfg", "");
     dir_->Write("Drivers.txt", "New\r\n");
-    RunDialog([](TForm2* d) { d->Button(2)->click(); });
+    RunDialog([](TForm2* d) { d->Button2->click(); });
     QCOMPARE(dir_->Read("lap.cfg"), FormatParameters(initial_));
     QVERIFY(main_->Words().drivers.empty());  // not reloaded
     QVERIFY(io_.writes.empty());
-    QVERIFY(main_->ComPort().Port() == nullptr);
+    QVERIFY(main_->Devices().ComPort().Port() == nullptr);
   }
 
   void changingOnlyTheCommentFileReloadsBothLists() {
@@ -182,8 +183,8 @@ class PropertiesTest : public QObject {
     dir_->Write("c2.txt", "pit\r\n");
     const std::string comments = dir_->File("c2.txt");
     RunDialog([&](TForm2* d) {
-      d->Edit(6)->setText(QString::fromStdString(comments));
-      d->Button(2)->click();
+      d->Edit6->setText(QString::fromStdString(comments));
+      d->Button2->click();
     });
     QCOMPARE(main_->Words().drivers, (std::vector<std::string>{"Kim", "Lee"}));
     QCOMPARE(main_->Words().comments, std::vector<std::string>{"pit"});
@@ -192,8 +193,8 @@ class PropertiesTest : public QObject {
   void emptyWordListFieldsFallBackToTheDefaultNames() {
     Start([](Settings& s) { s.DriversFile = "/x/d.txt"; });
     RunDialog([](TForm2* d) {
-      d->Edit(5)->clear();
-      d->Button(2)->click();
+      d->Edit5->clear();
+      d->Button2->click();
     });
     QCOMPARE(main_->Config().DriversFile, std::string("Drivers.txt"));
   }
@@ -208,25 +209,25 @@ class PropertiesTest : public QObject {
     messages_.shown.clear();
     main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path(), &io_});
     main_->show();
-    QVERIFY(main_->ComPort().Port() != nullptr);
+    QVERIFY(main_->Devices().ComPort().Port() != nullptr);
 
     RunDialog([](TForm2* d) {
-      QVERIFY(d->RadioButton(8)->isChecked());
-      d->RadioButton(13)->click();
-      d->Button(2)->click();
+      QVERIFY(d->RadioButton8->isChecked());
+      d->RadioButton13->click();
+      d->Button2->click();
     });
-    QVERIFY(main_->ComPort().Port() == nullptr);
-    QCOMPARE(main_->SwitchBase(), 0x3F8);
+    QVERIFY(main_->Devices().ComPort().Port() == nullptr);
+    QCOMPARE(main_->Devices().SwitchBase(), 0x3F8);
     QCOMPARE(io_.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
     QCOMPARE(CfgLine(10), std::string("SW1"));
-    QCOMPARE(main_->Handoff().PrevDsr.load(), uint8_t{0});
+    QCOMPARE(main_->Devices().Handoff().PrevDsr.load(), uint8_t{0});
 
     RunDialog([](TForm2* d) {
-      d->RadioButton(8)->click();
-      d->Button(2)->click();
+      d->RadioButton8->click();
+      d->Button2->click();
     });
-    QVERIFY(main_->ComPort().Port() != nullptr);
-    QCOMPARE(main_->SwitchBase(), 0);
+    QVERIFY(main_->Devices().ComPort().Port() != nullptr);
+    QCOMPARE(main_->Devices().SwitchBase(), 0);
     QCOMPARE(CfgLine(10), std::string("COM2"));
     QVERIFY(messages_.shown.empty());
   }
@@ -234,8 +235,8 @@ class PropertiesTest : public QObject {
   void unopenablePortIsReportedButKeptInTheFile() {
     Start();
     RunDialog([](TForm2* d) {
-      d->RadioButton(7)->click();
-      d->Button(2)->click();
+      d->RadioButton7->click();
+      d->Button2->click();
     });
     QCOMPARE(messages_.shown, std::vector<std::string>{"ERROR: Cannot open COM1!!"});
     QCOMPARE(main_->Config().PortDesignator, std::string());
@@ -247,8 +248,8 @@ class PropertiesTest : public QObject {
     main_->START1Click();
     const std::string target = dir_->Path() + "other/run.txt";
     RunDialog([&](TForm2* d) {
-      d->Edit(7)->setText(QString::fromStdString(target));
-      d->Button(2)->click();
+      d->Edit7->setText(QString::fromStdString(target));
+      d->Button2->click();
     });
     QCOMPARE(main_->Config().SaveFileName, target);
     QCOMPARE(main_->Config().SaveFolder, dir_->Path() + "other/");
@@ -260,8 +261,8 @@ class PropertiesTest : public QObject {
     Start();
     RunDialog([this](TForm2* d) {
       main_->Watch().LapCapture(1000);
-      QCOMPARE(d->Edit(7)->text(), QStringLiteral("Counter Stop"));
-      d->Button(2)->click();
+      QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
+      d->Button2->click();
     });
     QVERIFY(main_->Config().SaveFileName != "Counter Stop");
     QVERIFY(!main_->Config().SaveFileName.empty());

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "FakeHost.h"
-#include "Stopwatch.h"
-#include "TimeText.h"
+#include "engine/Stopwatch.h"
+#include "engine/TimeText.h"
+#include "tests/support/FakeHost.h"
 
 namespace corvalen {
 namespace {
@@ -23,7 +23,7 @@ class StopwatchTest : public ::testing::Test {
     host.tick = tick;
     sw.Stop();
   }
-  const LapRecord& Row(int i) const { return sw.table.Row(i); }
+  const LapRecord& Row(int i) const { return sw.Table().Row(i); }
 
   Settings settings;
   FakeHost host;
@@ -31,13 +31,13 @@ class StopwatchTest : public ::testing::Test {
 };
 
 TEST_F(StopwatchTest, StartUpHoldsTheFreshBaseRowFocusedAndSelected) {
-  ASSERT_EQ(sw.table.Count(), 1);
+  ASSERT_EQ(sw.Table().Count(), 1);
   EXPECT_EQ(Row(0).time, "Ready");
   EXPECT_EQ(Row(0).lap, "");
   EXPECT_EQ(Row(0).display, "");
-  EXPECT_EQ(sw.table.Focus(), 0);
-  EXPECT_TRUE(sw.table.IsSelected(0));
-  EXPECT_EQ(sw.State, RunState::Ready);
+  EXPECT_EQ(sw.Table().Focus(), 0);
+  EXPECT_TRUE(sw.Table().IsSelected(0));
+  EXPECT_EQ(sw.State(), RunState::Ready);
 }
 
 // The worked example: start, two laps, stop, restart, lap.
@@ -64,18 +64,18 @@ TEST_F(StopwatchTest, WorkedExampleRun) {
     else
       CaptureAt(s.tick);
     SCOPED_TRACE(s.event);
-    EXPECT_EQ(sw.StartTick, s.startTick);
-    EXPECT_EQ(sw.HeldTotal, s.heldTotal);
-    EXPECT_EQ(sw.PrevSplit, s.prevSplit);
-    EXPECT_EQ(sw.LastSplit, s.lastSplit);
-    EXPECT_EQ(sw.LastLapTime, s.lastLapTime);
+    EXPECT_EQ(sw.StartTick(), s.startTick);
+    EXPECT_EQ(sw.HeldTotal(), s.heldTotal);
+    EXPECT_EQ(sw.PrevSplit(), s.prevSplit);
+    EXPECT_EQ(sw.LastSplit(), s.lastSplit);
+    EXPECT_EQ(sw.LastLapTime(), s.lastLapTime);
     EXPECT_EQ(Row(s.row).split, s.split);
     EXPECT_EQ(Row(s.row).lapTime, s.lapTime);
     if (std::string(s.event) == "restart") {
       host.tick = 215000;
       sw.DisplayTick();
-      EXPECT_EQ(sw.readOuts.total, "00:02:35.000");
-      EXPECT_EQ(sw.readOuts.currentLap, "00:00:15.000");
+      EXPECT_EQ(sw.ReadOutTexts().total, "00:02:35.000");
+      EXPECT_EQ(sw.ReadOutTexts().currentLap, "00:00:15.000");
     }
   }
   EXPECT_EQ(Row(3).comment, "(Stop) ");
@@ -91,18 +91,18 @@ TEST_F(StopwatchTest, TimesSurviveTheTickCounterWrapping) {
   EXPECT_EQ(Row(2).lapTime, "00:01:07.500");
   host.tick = start + 140000;
   sw.DisplayTick();
-  EXPECT_EQ(sw.readOuts.total, "00:02:20.000");
-  EXPECT_EQ(sw.readOuts.currentLap, "00:00:10.000");
+  EXPECT_EQ(sw.ReadOutTexts().total, "00:02:20.000");
+  EXPECT_EQ(sw.ReadOutTexts().currentLap, "00:00:10.000");
 }
 
 TEST_F(StopwatchTest, RowsByKindAfterStartTwoLapsAndStop) {
-  sw.CurrentDriver = "Kim";
-  sw.PendingComment = "dry";
+  sw.SetCurrentDriver("Kim");
+  sw.SetPendingComment("dry");
   host.clock = "9:05:01";
   CaptureAt(1000);
   CaptureAt(61000);
   CaptureAt(121000);
-  ASSERT_EQ(sw.table.Count(), 4);
+  ASSERT_EQ(sw.Table().Count(), 4);
   EXPECT_EQ(Row(0).lap, " 0");
   EXPECT_EQ(Row(0).time, "9:05:01");
   EXPECT_EQ(Row(0).comment, "dry");
@@ -113,42 +113,44 @@ TEST_F(StopwatchTest, RowsByKindAfterStartTwoLapsAndStop) {
   EXPECT_EQ(Row(3).driver, "Kim");
   EXPECT_EQ(Row(3).display, "");
 
-  sw.CurrentDriver.clear();
+  sw.SetCurrentDriver("");
   CaptureAt(130000);
   EXPECT_EQ(Row(3).display, "  3\t9:05:01\t00:02:09.000\t00:00:09.000\t\t")
       << "empty driver and comment end the display row with two TABs";
 
   StopAt(140000);
-  EXPECT_EQ(sw.State, RunState::Stopped);
+  EXPECT_EQ(sw.State(), RunState::Stopped);
   EXPECT_EQ(Row(4).comment, "(Stop) ");
   const LapRecord& mark = Row(5);
   EXPECT_EQ(mark.lap, " 5");
   EXPECT_EQ(mark.time, "End");
   EXPECT_EQ(mark.split + mark.lapTime + mark.driver + mark.comment + mark.display, "");
-  EXPECT_EQ(sw.fields.lap, "0");
+  EXPECT_EQ(sw.Fields().lap, "0");
 }
 
 TEST_F(StopwatchTest, FocusFollowsTheCurrentLapOnlyWhenItWasThere) {
-  sw.CurrentDriver = "Kim";
+  sw.SetCurrentDriver("Kim");
   CaptureAt(1000);
   CaptureAt(2000);
-  EXPECT_EQ(sw.table.Focus(), 2);
-  EXPECT_EQ(sw.fields.lap, " 2");
-  EXPECT_EQ(sw.fields.split, "");
-  EXPECT_EQ(sw.fields.driver, "Kim");
+  EXPECT_EQ(sw.Table().Focus(), 2);
+  EXPECT_EQ(sw.Fields().lap, " 2");
+  EXPECT_EQ(sw.Fields().split, "");
+  EXPECT_EQ(sw.Fields().driver, "Kim");
 
   // Focus on a finished lap stays there, showing that lap's driver.
-  sw.table.FocusOnly(1);
-  sw.table.Row(1).driver = "Lee";
-  sw.fields.comment = "typed";
+  sw.Selection().FocusOnly(1);
+  sw.SetDriverOf(1, "Lee");
+  DataEditFields typed = sw.Fields();
+  typed.comment = "typed";
+  sw.ShowFields(typed);
   CaptureAt(3000);
-  EXPECT_EQ(sw.table.Focus(), 1);
-  EXPECT_TRUE(sw.table.IsSelected(1));
-  EXPECT_FALSE(sw.table.IsSelected(3));
-  EXPECT_EQ(sw.fields.lap, " 1");
-  EXPECT_EQ(sw.fields.split, "00:00:01.000");
-  EXPECT_EQ(sw.fields.driver, "Lee");
-  EXPECT_EQ(sw.fields.comment, "");
+  EXPECT_EQ(sw.Table().Focus(), 1);
+  EXPECT_TRUE(sw.Table().IsSelected(1));
+  EXPECT_FALSE(sw.Table().IsSelected(3));
+  EXPECT_EQ(sw.Fields().lap, " 1");
+  EXPECT_EQ(sw.Fields().split, "00:00:01.000");
+  EXPECT_EQ(sw.Fields().driver, "Lee");
+  EXPECT_EQ(sw.Fields().comment, "");
 }
 
 TEST_F(StopwatchTest, DeviceLapStampedBeforeTheLastLapReadsNegative) {
@@ -209,9 +211,9 @@ TEST_F(StopwatchTest, AutoSaveWritesAfterEveryLap) {
 TEST_F(StopwatchTest, StopAndClearMeanNothingWhileReady) {
   StopAt(5000);
   sw.Clear();
-  EXPECT_EQ(sw.State, RunState::Ready);
+  EXPECT_EQ(sw.State(), RunState::Ready);
   EXPECT_EQ(host.questions, 0);
-  EXPECT_EQ(sw.table.Count(), 1);
+  EXPECT_EQ(sw.Table().Count(), 1);
 }
 
 TEST_F(StopwatchTest, ClearAnsweredNoChangesNothing) {
@@ -219,30 +221,30 @@ TEST_F(StopwatchTest, ClearAnsweredNoChangesNothing) {
   CaptureAt(2000);
   host.answer = false;
   bool openDuringQuestion = false;
-  host.whileAsking = [&] { openDuringQuestion = sw.ConfirmOpen; };
+  host.whileAsking = [&] { openDuringQuestion = sw.ConfirmOpen(); };
   sw.Clear();
   EXPECT_TRUE(openDuringQuestion);
-  EXPECT_FALSE(sw.ConfirmOpen);
-  EXPECT_EQ(sw.State, RunState::Running);
-  EXPECT_EQ(sw.table.Count(), 3);
+  EXPECT_FALSE(sw.ConfirmOpen());
+  EXPECT_EQ(sw.State(), RunState::Running);
+  EXPECT_EQ(sw.Table().Count(), 3);
 }
 
 TEST_F(StopwatchTest, ClearAnsweredYesDiscardsTheRunButKeepsTheDriver) {
-  sw.CurrentDriver = "Kim";
+  sw.SetCurrentDriver("Kim");
   CaptureAt(1000);
   StopAt(2000);
   host.answer = true;
   sw.Clear();
-  EXPECT_EQ(sw.State, RunState::Ready);
-  EXPECT_EQ(sw.HeldTotal, 0);
-  ASSERT_EQ(sw.table.Count(), 1);
+  EXPECT_EQ(sw.State(), RunState::Ready);
+  EXPECT_EQ(sw.HeldTotal(), 0);
+  ASSERT_EQ(sw.Table().Count(), 1);
   EXPECT_EQ(Row(0).time, "Ready");
-  EXPECT_EQ(sw.table.Focus(), 0);
+  EXPECT_EQ(sw.Table().Focus(), 0);
   EXPECT_EQ(settings.SaveFileName, "");
-  EXPECT_EQ(sw.readOuts.total, "00:00:00.000");
-  EXPECT_EQ(sw.fields.lap, "0");
-  EXPECT_EQ(sw.fields.driver, "");
-  EXPECT_EQ(sw.CurrentDriver, "Kim");
+  EXPECT_EQ(sw.ReadOutTexts().total, "00:00:00.000");
+  EXPECT_EQ(sw.Fields().lap, "0");
+  EXPECT_EQ(sw.Fields().driver, "");
+  EXPECT_EQ(sw.CurrentDriver(), "Kim");
   EXPECT_EQ(host.lapButtonFocused, 1);
 
   CaptureAt(9000);
@@ -270,20 +272,19 @@ TEST(RunCaptions, FollowTheState) {
 }
 
 TEST_F(StopwatchTest, DisplayTickReadOutsByState) {
-  sw.readOuts.total = "stale";
   host.tick = 5000;
   sw.DisplayTick();
-  EXPECT_EQ(sw.readOuts.total, "00:00:00.000");
-  EXPECT_EQ(sw.readOuts.currentLap, "00:00:00.000");
-  EXPECT_EQ(sw.readOuts.clock, "12:00:00");
+  EXPECT_EQ(sw.ReadOutTexts().total, "00:00:00.000");
+  EXPECT_EQ(sw.ReadOutTexts().currentLap, "00:00:00.000");
+  EXPECT_EQ(sw.ReadOutTexts().clock, "12:00:00");
 
   CaptureAt(10000);
   CaptureAt(20000);
   StopAt(25000);
   host.tick = 99000;
   sw.DisplayTick();
-  EXPECT_EQ(sw.readOuts.total, "00:00:15.000") << "stands still on the stop lap";
-  EXPECT_EQ(sw.readOuts.currentLap, "00:00:05.000");
+  EXPECT_EQ(sw.ReadOutTexts().total, "00:00:15.000") << "stands still on the stop lap";
+  EXPECT_EQ(sw.ReadOutTexts().currentLap, "00:00:05.000");
 }
 
 TEST_F(StopwatchTest, LapAlarmSoundsOncePerOverlongLap) {
@@ -334,14 +335,19 @@ TEST_F(StopwatchTest, LapAlarmModesAndIntervals) {
     host.tick = 2000000000;
     sw.DisplayTick();
     EXPECT_EQ(host.sounds, c.played) << c.name;
-    EXPECT_EQ(sw.AlarmArmed, c.armedAfter) << c.name;
+    EXPECT_EQ(sw.AlarmArmed(), c.armedAfter) << c.name;
   }
 }
 
 TEST_F(StopwatchTest, NeverAlarmsWhileReady) {
   settings.AlarmInterval = 1;
   settings.AlarmSoundMode = "1";
-  sw.AlarmArmed = true;
+  host.answer = true;  // a lap arms the alarm; Clear leaves it armed and the watch Ready
+  CaptureAt(0);
+  sw.Clear();
+  ASSERT_TRUE(sw.AlarmArmed());
+  ASSERT_EQ(sw.State(), RunState::Ready);
+  host.sounds.clear();  // the lap's own sound
   host.tick = 100000;
   sw.DisplayTick();
   EXPECT_TRUE(host.sounds.empty());
@@ -351,24 +357,24 @@ TEST_F(StopwatchTest, NeverAlarmsWhileReady) {
 // so no recorded lap is lost and no row number overflows.
 TEST_F(StopwatchTest, FullTableStopsTheWatchAndKeepsEveryLap) {
   settings.LapSoundMode = "0";
-  for (uint32_t i = 0; sw.State != RunState::Stopped; ++i) {
-    ASSERT_LT(sw.table.Count(), LapTable::kMaxRows + 1);
+  for (uint32_t i = 0; sw.State() != RunState::Stopped; ++i) {
+    ASSERT_LT(sw.Table().Count(), LapTable::kMaxRows + 1);
     CaptureAt(1000 + i * 10);
   }
-  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows);
+  EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows);
   EXPECT_EQ(Row(LapTable::kMaxRows - 1).time, "End");
   EXPECT_EQ(Row(LapTable::kMaxRows - 2).lap, " 32765");
   EXPECT_EQ(host.messages.size(), 1u);
 
   CaptureAt(999999);
   sw.Start();
-  EXPECT_EQ(sw.State, RunState::Stopped);
-  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows);
+  EXPECT_EQ(sw.State(), RunState::Stopped);
+  EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows);
   EXPECT_EQ(host.messages.size(), 3u);
 
   host.answer = true;
   sw.Clear();
-  EXPECT_EQ(sw.table.Count(), 1);
+  EXPECT_EQ(sw.Table().Count(), 1);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "AtomicFile.h"
-#include "ConfigFile.h"
+#include "base/AtomicFile.h"
+#include "settings/ConfigFile.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <thread>
 
-#include "CTimer.h"
-#include "PeriodicTimer.h"
-#include "TickChain.h"
+#include "io/CTimer.h"
+#include "io/PeriodicTimer.h"
+#include "io/TickChain.h"
 
 namespace corvalen {
 namespace {

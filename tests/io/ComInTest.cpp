@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "ComIn.h"
-#include "FakePortIo.h"
-#include "PortSwitch.h"
-#include "TimerEvent.h"
+#include "io/ComIn.h"
+#include "io/PortSwitch.h"
+#include "io/TimerEvent.h"
+#include "tests/support/FakePortIo.h"
 
 namespace corvalen {
 namespace {

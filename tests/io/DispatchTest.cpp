@@ -3,10 +3,10 @@
 
 #include <thread>
 
-#include "ComIn.h"
-#include "FakeHost.h"
-#include "FakePortIo.h"
-#include "Stopwatch.h"
+#include "engine/Stopwatch.h"
+#include "io/ComIn.h"
+#include "tests/support/FakeHost.h"
+#include "tests/support/FakePortIo.h"
 
 namespace corvalen {
 namespace {
@@ -67,20 +67,20 @@ TEST_F(DispatchTest, SerialCommandsByFirstByte) {
     sw.Reset(0);
     Serial(c.batch, 4000);
     Dispatch();
-    EXPECT_EQ(sw.table.Count(), c.rowsAfter) << c.name;
+    EXPECT_EQ(sw.Table().Count(), c.rowsAfter) << c.name;
     EXPECT_EQ(h.SerialPending.load(), 0) << c.name;
     EXPECT_TRUE(port.bytes.empty()) << c.name << ": the rest of the batch is read away";
   }
   sw.Reset(0);
   Serial("@", 4000);
   Dispatch();
-  EXPECT_EQ(sw.StartTick, 4000u) << "the device lap carries the poller's stamp";
+  EXPECT_EQ(sw.StartTick(), 4000u) << "the device lap carries the poller's stamp";
 }
 
 TEST_F(DispatchTest, BatchLongerThanTheBufferIsReadInPieces) {
   Serial("@" + std::string(999, 'z'), 100);
   Dispatch();
-  EXPECT_EQ(sw.table.Count(), 2);
+  EXPECT_EQ(sw.Table().Count(), 2);
   EXPECT_TRUE(port.bytes.empty());
   for (uint32_t n : port.reads) EXPECT_LE(n, 255u);
 }
@@ -89,7 +89,7 @@ TEST_F(DispatchTest, NoPortDropsTheBatch) {
   port.present = false;
   Serial("@", 100);
   Dispatch();
-  EXPECT_EQ(sw.table.Count(), 1);
+  EXPECT_EQ(sw.Table().Count(), 1);
   EXPECT_EQ(h.SerialPending.load(), 0);
 }
 
@@ -97,13 +97,13 @@ TEST_F(DispatchTest, SwitchBits) {
   sw.LapCapture(1000);
   Switch(1, 2500);
   Dispatch();
-  EXPECT_EQ(sw.table.Count(), 3);
-  EXPECT_EQ(sw.table.Row(1).split, "00:00:01.500");
+  EXPECT_EQ(sw.Table().Count(), 3);
+  EXPECT_EQ(sw.Table().Row(1).split, "00:00:01.500");
 
   host.answer = false;
   Switch(3, 3000);  // a lap, then the reset question
   Dispatch();
-  EXPECT_EQ(sw.table.Count(), 4);
+  EXPECT_EQ(sw.Table().Count(), 4);
   EXPECT_EQ(host.questions, 1);
   EXPECT_EQ(h.SwitchPending.load(), 0);
 }
@@ -113,8 +113,8 @@ TEST_F(DispatchTest, SerialFirstThenSwitchEachWithItsOwnStamp) {
   Serial("@", 1000);
   Switch(1, 1500);
   Dispatch();
-  EXPECT_EQ(sw.table.Row(1).split, "00:00:01.000");
-  EXPECT_EQ(sw.table.Row(2).split, "00:00:01.500");
+  EXPECT_EQ(sw.Table().Row(1).split, "00:00:01.000");
+  EXPECT_EQ(sw.Table().Row(2).split, "00:00:01.500");
 }
 
 // While the reset question is open, device events answer it: "*" Yes, "@" No.
@@ -142,9 +142,9 @@ TEST_F(DispatchTest, DevicesAnswerAnOpenResetQuestion) {
     };
     Dispatch();
     host.whileAsking = nullptr;
-    EXPECT_EQ(sw.State, c.after) << c.name;
+    EXPECT_EQ(sw.State(), c.after) << c.name;
     EXPECT_EQ(host.questions, &c - cases + 1) << c.name << ": no second question";
-    EXPECT_EQ(sw.table.Count(), c.after == RunState::Ready ? 1 : 2) << c.name;
+    EXPECT_EQ(sw.Table().Count(), c.after == RunState::Ready ? 1 : 2) << c.name;
   }
 }
 
@@ -185,7 +185,7 @@ TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
   }
   stop.store(true);
   poller.join();
-  EXPECT_EQ(sw.table.Count(), 201);
+  EXPECT_EQ(sw.Table().Count(), 201);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "KernelObjects.h"
-#include "TickChain.h"
+#include "io/KernelObjects.h"
+#include "io/TickChain.h"
 
 namespace corvalen {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <thread>
 
-#include "Comm95.h"
-#include "PortsConfig.h"
-#include "SerialPortSlot.h"
-#include "TempDir.h"
+#include "io/Comm95.h"
+#include "io/PortsConfig.h"
+#include "io/SerialPortSlot.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {

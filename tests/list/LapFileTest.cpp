@@ -1,10 +1,10 @@
 
 #include <filesystem>
 
-#include "FileSizeLimit.h"
-#include "LapFile.h"
-#include "ListFixture.h"
-#include "TempDir.h"
+#include "list/LapFile.h"
+#include "tests/list/ListFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {
@@ -27,12 +27,12 @@ class LapFileTest : public test::ListFixture {
 
 TEST_F(LapFileTest, WritesEveryFinishedRowByteForByte) {
   host.clock = "9:05:01";
-  sw.CurrentDriver = "Kim \"K\" Lee";
-  sw.PendingComment = "dry, warm";
+  sw.SetCurrentDriver("Kim \"K\" Lee");
+  sw.SetPendingComment("dry, warm");
   Run({61000, 123500});
   host.tick = 130000;
   sw.Stop();
-  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   EXPECT_EQ(dir.Read("run.txt"),
             " 0,9:05:01,00:00:00.000,00:00:00.000,\"Kim \"K\" Lee\",\"dry, warm\"\r\n"
             " 1,9:05:01,00:01:01.000,00:01:01.000,\"Kim \"K\" Lee\",\"\"\r\n"
@@ -45,7 +45,7 @@ TEST_F(LapFileTest, WritesEveryFinishedRowByteForByte) {
 }
 
 TEST_F(LapFileTest, BaseRowAloneWritesNothing) {
-  writer.WriteLapFile(sw.table, dir.File("none.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("none.txt"));
   EXPECT_FALSE(dir.Exists("none.txt"));
   EXPECT_TRUE(host.messages.empty());
   EXPECT_FALSE(writer.LapFileBusy);
@@ -54,7 +54,7 @@ TEST_F(LapFileTest, BaseRowAloneWritesNothing) {
 TEST_F(LapFileTest, ReplacesAnExistingFileWhole) {
   dir.Write("run.txt", std::string(10000, 'x'));
   Run({1000});
-  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   const std::string text = dir.Read("run.txt");
   EXPECT_EQ(text.find('x'), std::string::npos);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
@@ -63,23 +63,23 @@ TEST_F(LapFileTest, ReplacesAnExistingFileWhole) {
 TEST_F(LapFileTest, UnwritableFolderShowsTheMessageWithTheDateStamp) {
   Run({1000});
   host.stamp = "261216_101500";
-  writer.WriteLapFile(sw.table, dir.File("missing/run.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("missing/run.txt"));
   EXPECT_EQ(host.messages, std::vector<std::string>{"Can not open SAVE file.261216_101500.txt"});
   EXPECT_FALSE(writer.LapFileBusy);
-  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   EXPECT_TRUE(dir.Exists("run.txt")) << "the next call tries again";
 }
 
 // A write that fails half way must leave the previous file as it was, and say so.
 TEST_F(LapFileTest, FailedWriteKeepsThePreviousFile) {
   Run({1000});
-  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   const std::string before = dir.Read("run.txt");
-  for (uint32_t t = 2000; sw.table.Count() < 3000; t += 1000) sw.LapCapture(t);
+  for (uint32_t t = 2000; sw.Table().Count() < 3000; t += 1000) sw.LapCapture(t);
 
   {
     test::FileSizeLimit limit(4096);
-    writer.WriteLapFile(sw.table, dir.File("run.txt"));
+    writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   }
 
   EXPECT_EQ(host.messages.size(), 1u);
@@ -91,7 +91,7 @@ TEST_F(LapFileTest, FailedWriteKeepsThePreviousFile) {
 TEST_F(LapFileTest, BusyWriterGivesUpWithAConflict) {
   Run({1000});
   writer.LapFileBusy = true;  // held by a write still in progress
-  writer.WriteLapFile(sw.table, dir.File("run.txt"));
+  writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   EXPECT_EQ(host.messages, std::vector<std::string>{"File Access Conflict."});
   EXPECT_FALSE(dir.Exists("run.txt"));
   EXPECT_TRUE(writer.LapFileBusy) << "the flag belongs to the call that holds it";
@@ -108,7 +108,7 @@ TEST_F(LapFileTest, AutoSaveHoldsRowsUpToTheLastLap) {
   LapFileWriter w(autoHost, p);
   Stopwatch run(settings, autoHost);
   autoHost.writer = &w;
-  autoHost.table = &run.table;
+  autoHost.table = &run.Table();
   settings.SaveFolder = dir.Path();
   run.Reset(0);
   for (int k = 0; k < 4; ++k) {

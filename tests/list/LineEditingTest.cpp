@@ -1,6 +1,6 @@
-#include "LineEditing.h"
-#include "ListFixture.h"
-#include "TimeText.h"
+#include "engine/TimeText.h"
+#include "list/LineEditing.h"
+#include "tests/list/ListFixture.h"
 
 namespace corvalen {
 namespace {
@@ -11,7 +11,7 @@ class LineEditingTest : public test::ListFixture {
   void FiveLaps() { Run({61000, 123000, 186000, 250000, 315000}); }
   std::vector<std::string> Column(std::string LapRecord::*field) const {
     std::vector<std::string> out;
-    for (int i = 0; i < sw.table.Count(); ++i) out.push_back(Row(i).*field);
+    for (int i = 0; i < sw.Table().Count(); ++i) out.push_back(Row(i).*field);
     return out;
   }
   using Texts = std::vector<std::string>;
@@ -55,7 +55,7 @@ TEST_F(LineEditingTest, DeletingLapsFoldsTheirTimesIntoTheNextLap) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Column(&LapRecord::lapTime), c.lapTimes);
     EXPECT_EQ(Column(&LapRecord::comment), c.comments);
-    for (int i = 0; i < sw.table.Count(); ++i) EXPECT_EQ(Row(i).lap, " " + std::to_string(i));
+    for (int i = 0; i < sw.Table().Count(); ++i) EXPECT_EQ(Row(i).lap, " " + std::to_string(i));
     // Split times are never touched: each remaining row keeps its own.
     const Texts splits = Column(&LapRecord::split);
     for (const auto& s : splits)
@@ -78,8 +78,8 @@ TEST_F(LineEditingTest, MergeSumsInMillisecondsAndIgnoresUnreadableTimes) {
   for (const auto& c : cases) {
     sw.Reset(0);
     Run({1000, 2000, 3000});
-    sw.table.Row(1).lapTime = c.removed;
-    sw.table.Row(2).lapTime = c.next;
+    sw.SetLapTimeOf(1, c.removed);
+    sw.SetLapTimeOf(2, c.next);
     Select({1});
     DeleteLines(sw);
     EXPECT_EQ(Row(1).lapTime, c.merged) << c.removed << " + " << c.next;
@@ -87,17 +87,17 @@ TEST_F(LineEditingTest, MergeSumsInMillisecondsAndIgnoresUnreadableTimes) {
 }
 
 TEST_F(LineEditingTest, DeleteClearsTheFieldsOnlyWhenSomethingWentAndAlwaysRenumbers) {
-  sw.fields.lap = " 1";
+  sw.ShowFields({" 1", "", "", "", ""});
   Select({0});
   DeleteLines(sw);
   EXPECT_EQ(Row(0).lap, " 0") << "the fresh base row is numbered";
-  EXPECT_EQ(sw.fields.lap, " 1");
+  EXPECT_EQ(sw.Fields().lap, " 1");
 
   Run({1000, 2000});
   Select({1});
   DeleteLines(sw);
-  EXPECT_EQ(sw.fields.lap, "");
-  EXPECT_EQ(sw.fields.driver, "");
+  EXPECT_EQ(sw.Fields().lap, "");
+  EXPECT_EQ(sw.Fields().driver, "");
 }
 
 TEST_F(LineEditingTest, InsertLineAboveTheFirstSelectedRow) {
@@ -114,13 +114,13 @@ TEST_F(LineEditingTest, InsertLineAboveTheFirstSelectedRow) {
     Select(c.selected);
     InsertLine(sw);
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(sw.table.Count(), 5);
+    ASSERT_EQ(sw.Table().Count(), 5);
     const LapRecord& added = Row(c.at);
     EXPECT_EQ(added.comment, "(added record)");
     EXPECT_EQ(added.time + added.split + added.lapTime + added.driver, "");
     EXPECT_EQ(added.display, "  " + std::to_string(c.at) + "\t\t\t\t\t(added record)");
-    EXPECT_FALSE(sw.table.IsSelected(c.at));
-    EXPECT_TRUE(sw.table.IsSelected(c.at + 1));
+    EXPECT_FALSE(sw.Table().IsSelected(c.at));
+    EXPECT_TRUE(sw.Table().IsSelected(c.at + 1));
     EXPECT_EQ(Row(4).time, "Running");
     EXPECT_EQ(Row(4).lap, " 4");
   }
@@ -128,27 +128,27 @@ TEST_F(LineEditingTest, InsertLineAboveTheFirstSelectedRow) {
 
 TEST_F(LineEditingTest, InsertWithNothingSelectedChangesNothing) {
   Run({1000});
-  sw.table.DeselectAll();
-  sw.table.Row(1).lap = "unchanged";
+  sw.Selection().DeselectAll();
+  const uint64_t before = sw.Table().Revision();
   InsertLine(sw);
-  EXPECT_EQ(sw.table.Count(), 3);
-  EXPECT_EQ(Row(1).lap, "unchanged");
+  EXPECT_EQ(sw.Table().Count(), 3);
+  EXPECT_EQ(sw.Table().Revision(), before) << "no row was touched";
 }
 
 // Inserted lines never take the row the next lap needs: the lap that fills the table is still
 // recorded (and stops the watch).
 TEST_F(LineEditingTest, InsertLeavesRoomForTheNextLap) {
-  for (uint32_t t = 0; sw.table.Count() < LapTable::kMaxRows - 2; t += 1000) sw.LapCapture(t);
+  for (uint32_t t = 0; sw.Table().Count() < LapTable::kMaxRows - 2; t += 1000) sw.LapCapture(t);
   Select({1});
   InsertLine(sw);
-  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows - 1);
+  EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows - 1);
   Select({1});
   InsertLine(sw);
-  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows - 1);
+  EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows - 1);
   EXPECT_EQ(host.messages.size(), 1u);
   sw.LapCapture(99999999);
-  EXPECT_EQ(sw.table.Count(), LapTable::kMaxRows);
-  EXPECT_EQ(sw.State, RunState::Stopped);
+  EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows);
+  EXPECT_EQ(sw.State(), RunState::Stopped);
 }
 
 TEST_F(LineEditingTest, NextCaptureAfterAnInsertIsNumberedByItsRow) {

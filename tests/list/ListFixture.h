@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FakeHost.h"
-#include "Stopwatch.h"
+#include "engine/Stopwatch.h"
+#include "tests/support/FakeHost.h"
 
 namespace corvalen::test {
 
@@ -19,11 +19,11 @@ class ListFixture : public ::testing::Test {
     for (uint32_t s : splits) sw.LapCapture(s);
   }
   void Select(std::initializer_list<int> rows) {
-    sw.table.DeselectAll();
-    for (int r : rows) sw.table.SetSelected(r, true);
-    if (rows.size() > 0) sw.table.SetFocus(*rows.begin());
+    sw.Selection().DeselectAll();
+    for (int r : rows) sw.Selection().SetSelected(r, true);
+    if (rows.size() > 0) sw.Selection().SetFocus(*rows.begin());
   }
-  const LapRecord& Row(int i) const { return sw.table.Row(i); }
+  const LapRecord& Row(int i) const { return sw.Table().Row(i); }
 
   Settings settings;
   FakeHost host;

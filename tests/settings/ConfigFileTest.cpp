@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "../support/FakeMessages.h"
-#include "../support/FileSizeLimit.h"
-#include "../support/TempDir.h"
-#include "ConfigFile.h"
-#include "TextLines.h"
+#include "base/TextLines.h"
+#include "settings/ConfigFile.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "IntText.h"
-#include "TextLines.h"
+#include "base/IntText.h"
+#include "base/TextLines.h"
 
 namespace corvalen {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "../support/TempDir.h"
-#include "WordLists.h"
+#include "settings/WordLists.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "StopwatchHost.h"
+#include "engine/StopwatchHost.h"
 
 namespace corvalen::test {
 

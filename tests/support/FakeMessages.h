@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Messages.h"
+#include "settings/Messages.h"
 
 namespace corvalen::test {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "PortIo.h"
+#include "io/PortIo.h"
 
 namespace corvalen::test {
 

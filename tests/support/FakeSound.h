@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Sound.h"
+#include "app/Sound.h"
 
 namespace corvalen::test {
 

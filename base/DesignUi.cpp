@@ -1,6 +1,6 @@
-#include "Fonts.h"
+#include "base/DesignUi.h"
 
-#include <QFont>
+#include <QLabel>
 #include <QStringList>
 
 namespace corvalen {
@@ -20,14 +20,27 @@ void RegisterFontSubstitutes() {
   Substitute(QStringLiteral(u"ＭＳ Ｐ明朝"), "IPAPMincho", "Noto Serif CJK JP");
 }
 
-}  // namespace corvalen
-
-namespace corvalen {
-
 QFont FaceFont(const QString& name) {
   QFont font;
   font.setFamilies(QStringList{name} + QFont::substitutes(name));
   return font;
 }
+
+QFont DesignFont(int pixels) {
+  QFont font = FaceFont(QStringLiteral(u"ＭＳ Ｐゴシック"));
+  font.setPixelSize(pixels);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(DesignFont(pixels));
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+QString Local(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
+std::string Bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 }  // namespace corvalen

@@ -23,4 +23,12 @@ struct InputHandoff {
   std::atomic<uint8_t> PrevCts{0};
 };
 
+// The serial port as the display tick reads it, once the handoff says bytes are waiting.
+class SerialInput {
+ public:
+  virtual ~SerialInput() = default;
+  // Bytes read, or -1 when there is no port.
+  virtual int32_t Read(char* buffer, uint32_t count) = 0;
+};
+
 }  // namespace corvalen

@@ -1,4 +1,4 @@
-#include "TextLines.h"
+#include "base/TextLines.h"
 
 #include <fcntl.h>
 #include <unistd.h>

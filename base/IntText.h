@@ -12,6 +12,10 @@ namespace corvalen {
 // the signed 32-bit range fails.
 std::optional<int32_t> TextToInt(std::string_view text);
 
+// A leading decimal integer as a formatted scan reads it: white space, one sign, digits up to the
+// first other character; a value beyond the 32-bit range is clamped. Nothing when no digit comes.
+std::optional<int32_t> LeadingInteger(std::string_view text);
+
 // Decimal, a minus sign for negatives, no padding.
 std::string IntToText(int64_t value);
 

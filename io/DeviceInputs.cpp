@@ -1,0 +1,129 @@
+#include "io/DeviceInputs.h"
+
+#include <algorithm>
+
+#include "io/PortSwitch.h"
+#include "io/PortsConfig.h"
+#include "io/TickChain.h"
+#include "io/TickCpu.h"
+#include "settings/PortNames.h"
+
+namespace corvalen {
+
+DeviceInputs::DeviceInputs(Settings& settings, Messages& messages, PortIo* portIo, TickSource tick)
+    : settings_(settings), messages_(messages), tick_(tick), portIo_(portIo) {}
+
+DeviceInputs::~DeviceInputs() { Stop(); }
+
+// The timer wakes the relay, which wakes the poller, all on a processor of their own.
+void DeviceInputs::StartRelay() {
+  KeepOffTickCpu();
+  timer1Start_ = CreateNamedEvent("Timer1Start", false, false);
+  timer1Busy_ = CreateNamedMutex("Timer1Busy");
+  SetTickObjects(timer1Start_, timer1Busy_);
+  comInGet_ = CreateNamedEvent("ComInGet", false, false);
+  relay_ = std::make_unique<TTimerEvent>(timer1Start_, comInGet_);
+  relay_->start();
+}
+
+void DeviceInputs::SelectInput(SwitchSeeding seeding) {
+  if (!portIo_) {
+    ownPortIo_ = std::make_unique<TtyPortIo>(settings_.ProgramFolder);
+    portIo_ = ownPortIo_.get();
+  }
+  const std::string& port = settings_.PortDesignator;
+  if (SerialPortIndex(port) >= 0) {
+    switchBase_.store(0);
+    OpenComPort(port);
+  } else if (const int32_t base = SwitchBaseFor(port)) {
+    SetUpPortSwitch(switchBase_, *portIo_, base);
+    if (seeding == SwitchSeeding::FromLines) {
+      SeedSwitchLevels(handoff_, *portIo_, base);
+    } else {
+      handoff_.PrevDsr.store(0);
+      handoff_.PrevCts.store(0);
+    }
+  } else {
+    settings_.PortDesignator.clear();
+    switchBase_.store(0);
+  }
+}
+
+void DeviceInputs::OpenComPort(const std::string& name) {
+  auto port = std::make_unique<Comm95>();
+  if (port->Open(DevicePathFor(name, settings_.ProgramFolder), 9600) == 0) {
+    comPort_.Install(std::move(port));
+    return;
+  }
+  port->Close();
+  port.reset();
+  messages_.ShowError("ERROR", "Cannot open " + settings_.PortDesignator + "!!");
+  settings_.PortDesignator.clear();
+}
+
+void DeviceInputs::CloseInput() {
+  if (auto port = comPort_.Remove()) port->Close();
+}
+
+void DeviceInputs::StartPoller() {
+  handoff_.SerialPending.store(0);
+  handoff_.SerialCount = 0;
+  handoff_.SerialTick = 0;
+  handoff_.SwitchPending.store(0);
+  handoff_.SwitchTick = 0;
+  DrainComPort();
+
+  comInExec_ = CreateNamedEvent("ComInExec", true, false);
+  comInExec2_ = CreateNamedEvent("ComInExec", true, false);
+  comInExec_->Set();
+  cycle_ = std::make_unique<ComInCycle>(handoff_, comPort_, switchBase_, *portIo_, tick_);
+  poller_ = std::make_unique<TComIn>(*cycle_, comInExec2_, comInGet_);
+  poller_->start();
+}
+
+int32_t DeviceInputs::StartTimer() { return timer_.Start(0, 1) != 0 ? -1 : 0; }
+
+void DeviceInputs::DrainComPort() {
+  Comm95* port = comPort_.Port();
+  if (!port) return;
+  char scratch[256];
+  for (int32_t left = port->BytesWaiting(); left > 0;) {
+    const int32_t n =
+        port->Read(scratch, static_cast<uint32_t>(std::min<int32_t>(left, sizeof scratch)));
+    if (n <= 0) break;
+    left -= n;
+  }
+}
+
+int32_t DeviceInputs::Read(char* buffer, uint32_t count) {
+  Comm95* port = comPort_.Port();
+  return port ? port->Read(buffer, count) : -1;
+}
+
+// The poller goes before its events, then the port, the timer and last the relay (closing
+// "Timer1Start" wakes it with no signal), so no thread is left waiting on anything.
+void DeviceInputs::Stop() {
+  if (poller_) {
+    comInExec_->Reset();
+    comInExec2_->Reset();
+    comInGet_->Set();
+    poller_->Join();
+    poller_.reset();
+  }
+  cycle_.reset();
+  comInExec_.reset();
+  comInExec2_.reset();
+  CloseInput();
+  timer_.Stop();
+  timer1Busy_.reset();
+  if (relay_) {
+    timer1Start_->Close();
+    relay_->Join();
+    relay_.reset();
+  }
+  SetTickObjects(nullptr, nullptr);
+  timer1Start_.reset();
+  comInGet_.reset();
+}
+
+}  // namespace corvalen

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/InputHandoff.h"
+#include "io/CTimer.h"
+#include "io/ComIn.h"
+#include "io/KernelObjects.h"
+#include "io/PeriodicTimer.h"
+#include "io/PortIo.h"
+#include "io/SerialPortSlot.h"
+#include "io/TickCount.h"
+#include "io/TimerEvent.h"
+#include "settings/Messages.h"
+#include "settings/Settings.h"
+
+namespace corvalen {
+
+// The whole device chain: the 1 ms timer wakes the relay thread, which wakes the poller, which
+// samples the serial port and the port switch and leaves what it saw in the handoff for the
+// display tick. It comes to life in the start-up's order (relay, then the input the settings
+// name, then the poller, then the timer) and its destructor stops it all, in the reverse order
+// of the members below, so no thread is ever left waiting on an object that has gone.
+class DeviceInputs : public SerialInput {
+ public:
+  // How the previous switch levels are seeded when a switch is selected: at start-up from the
+  // lines, so a contact already closed gives no lap; from the properties dialog with 0, so a line
+  // already high counts as a rising edge.
+  enum class SwitchSeeding { FromLines, Zero };
+
+  // settings.ProgramFolder locates "ports.cfg"; a null portIo reads the switch through the modem
+  // lines of the ttys; tick stamps the samples.
+  DeviceInputs(Settings& settings, Messages& messages, PortIo* portIo = nullptr,
+               TickSource tick = &GetTickCount);
+  ~DeviceInputs() override;
+  DeviceInputs(const DeviceInputs&) = delete;
+  DeviceInputs& operator=(const DeviceInputs&) = delete;
+
+  // The tick chain's objects and the relay thread; the poller waits for them.
+  void StartRelay();
+  // The input PortDesignator names, compared exactly as written: a serial port (a failure is
+  // reported and empties the designator), a port switch, or none (an unknown name is emptied).
+  void SelectInput(SwitchSeeding seeding);
+  // Closes whatever input was selected; SelectInput then picks the new one.
+  void CloseInput();
+  // Clears the handoff, drains what the port already holds (nothing received before this point
+  // is a command) and starts the poller.
+  void StartPoller();
+  // The millisecond timer; 0, or -1 when it cannot run.
+  int32_t StartTimer();
+  // Stops the poller, closes the port, stops the timer and ends the relay. Safe to call twice.
+  void Stop();
+
+  InputHandoff& Handoff() { return handoff_; }
+  // SerialInput: the display tick reads the device's bytes.
+  int32_t Read(char* buffer, uint32_t count) override;
+
+  SerialPortSlot& ComPort() { return comPort_; }
+  int32_t SwitchBase() const { return switchBase_.load(); }
+  CTimer& Timer() { return timer_; }
+
+ private:
+  void OpenComPort(const std::string& name);
+  void DrainComPort();
+
+  Settings& settings_;
+  Messages& messages_;
+  TickSource tick_;
+
+  // Declared in the order of building; destroyed in reverse.
+  std::unique_ptr<PortIo> ownPortIo_;
+  PortIo* portIo_;
+  InputHandoff handoff_;
+  SerialPortSlot comPort_;
+  std::atomic<int32_t> switchBase_{0};
+  PeriodicTimer timerService_;
+  CTimer timer_{timerService_};
+  std::shared_ptr<KernelEvent> timer1Start_;
+  std::shared_ptr<KernelMutex> timer1Busy_;
+  std::shared_ptr<KernelEvent> comInGet_;
+  std::unique_ptr<TTimerEvent> relay_;
+  std::shared_ptr<KernelEvent> comInExec_;
+  std::shared_ptr<KernelEvent> comInExec2_;
+  std::unique_ptr<ComInCycle> cycle_;
+  std::unique_ptr<TComIn> poller_;
+};
+
+}  // namespace corvalen
