@@ -2,8 +2,6 @@
 // SerialTick the poller gives it, through the real chain (1 ms timer, relay, poller), against the
 // floor of a thread blocked in read() on the same kind of link that stamps when it wakes.
 // Measured idle and with a busy "UI thread" (a thread that never sleeps). Times in microseconds.
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,14 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "io/CTimer.h"
-#include "io/ComIn.h"
-#include "io/KernelObjects.h"
-#include "io/PeriodicTimer.h"
-#include "io/SerialPortSlot.h"
-#include "io/TickChain.h"
+#include "io/DeviceInputs.h"
 #include "io/TickCpu.h"
-#include "io/TimerEvent.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/TempDir.h"
 
 using namespace corvalen;
 
@@ -39,18 +33,6 @@ struct NoSwitch : PortIo {
   void Out(int32_t, uint8_t) override {}
 };
 
-struct Pty {
-  int master = -1, slave = -1;
-  char name[256] = {};
-  Pty() {
-    openpty(&master, &slave, name, nullptr, nullptr);
-    termios tio{};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
-  }
-};
-
 void Report(const char* what, std::vector<int64_t> d) {
   std::sort(d.begin(), d.end());
   auto at = [&](double q) { return d[static_cast<std::size_t>(q * (d.size() - 1))]; };
@@ -59,34 +41,34 @@ void Report(const char* what, std::vector<int64_t> d) {
               static_cast<long long>(d.back()));
 }
 
-void Measure(const char* label, int busyThreads, int samples) {
-  Pty chainLink, floorLink;
-
-  InputHandoff handoff;
-  SerialPortSlot slot;
-  auto port = std::make_unique<Comm95>();
-  if (port->Open(chainLink.name, 9600) != 0) {
-    std::printf("cannot open %s\n", chainLink.name);
-    return;
+// Messages of the device chain go to the terminal.
+struct PrintedMessages : Messages {
+  void Show(const std::string& text) override { std::printf("%s\n", text.c_str()); }
+  void ShowError(const std::string& caption, const std::string& text) override {
+    std::printf("%s: %s\n", caption.c_str(), text.c_str());
   }
-  Comm95* reader = port.get();
-  slot.Install(std::move(port));
-  std::atomic<int32_t> base{0};
-  NoSwitch io;
-  ComInCycle cycle(handoff, slot, base, io, &MicroTick);
+};
 
-  auto start = std::make_shared<KernelEvent>(false, false);
-  auto busy = std::make_shared<KernelMutex>();
-  auto exec = std::make_shared<KernelEvent>(true, true);
-  auto get = std::make_shared<KernelEvent>(false, false);
-  SetTickObjects(start, busy);
-  TTimerEvent relay(start, get);
-  TComIn poller(cycle, exec, get);
-  relay.start();
-  poller.start();
-  PeriodicTimer service;
-  CTimer timer(service);
-  timer.Start(0, 1);
+void Measure(const char* label, int busyThreads, int samples) {
+  test::PtyPair chainLink, floorLink;
+  floorLink.MakeRaw();
+
+  // The program's own device chain, with COM1 pointed at the pseudo-terminal and stamps in
+  // microseconds.
+  test::TempDir folder;
+  folder.Write("ports.cfg", "COM1=" + chainLink.path + "\n");
+  Settings settings;
+  settings.ProgramFolder = folder.Path();
+  settings.PortDesignator = "COM1";
+  PrintedMessages messages;
+  NoSwitch io;
+  DeviceInputs inputs(settings, messages, &io, &MicroTick);
+  inputs.StartRelay();
+  inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  if (settings.PortDesignator.empty()) return;
+  inputs.StartPoller();
+  inputs.StartTimer();
+  InputHandoff& handoff = inputs.Handoff();
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> hogs;
@@ -119,7 +101,7 @@ void Measure(const char* label, int busyThreads, int samples) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     chain.push_back(static_cast<int32_t>(handoff.SerialTick - wroteChain));
     char buffer[256];
-    reader->Read(buffer, static_cast<uint32_t>(handoff.SerialCount));
+    inputs.Read(buffer, static_cast<uint32_t>(handoff.SerialCount));
     handoff.SerialPending.store(0, std::memory_order_release);
     while (floorStamp.load() == 0) std::this_thread::yield();
     floor.push_back(static_cast<int32_t>(floorStamp.load() - wroteFloor));
@@ -127,13 +109,7 @@ void Measure(const char* label, int busyThreads, int samples) {
 
   stop.store(true);
   for (auto& h : hogs) h.join();
-  timer.Stop();
-  exec->Reset();
-  get->Set();
-  poller.Join();
-  start->Close();
-  relay.Join();
-  SetTickObjects(nullptr, nullptr);
+  inputs.Stop();
   ::close(floorLink.master);
   floorThread.join();
 

@@ -104,8 +104,8 @@ int32_t Comm95::Read(char* buffer, uint32_t count) {
   int64_t lastByte = start;
   while (got < count) {
     const int64_t now = NowMs();
-    const int64_t total = start + kReadTotalTimeout - now;
-    const int64_t interval = got > 0 ? lastByte + kReadIntervalTimeout - now : total;
+    const int64_t total = start + timeouts_.total - now;
+    const int64_t interval = got > 0 ? lastByte + timeouts_.interval - now : total;
     const int64_t wait = std::min(total, interval);
     if (wait <= 0) break;
     pollfd p{fd_, POLLIN, 0};

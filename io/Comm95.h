@@ -13,19 +13,26 @@ class Comm95 {
   int32_t Open(const std::string& device, int32_t baudRate);
   int32_t Close();
   int32_t BytesWaiting() const;
-  // At most 4096 bytes. Ends when count bytes have come, 1000 ms pass between two bytes, or
-  // 5000 ms after it began; may return fewer bytes.
+  // At most 4096 bytes. Ends when count bytes have come, the interval time-out passes between
+  // two bytes, or the total time-out after it began; may return fewer bytes.
   int32_t Read(char* buffer, uint32_t count);
+
+  // The read time-outs in milliseconds: 1000 between two bytes and 5000 in all, unless a test
+  // wants to see them end sooner.
+  struct Timeouts {
+    int interval = 1000;
+    int total = 5000;
+  };
+  void SetTimeouts(Timeouts timeouts) { timeouts_ = timeouts; }
 
   int32_t OpenHandle(const std::string& device);
   int32_t Configure(int32_t baudRate);
 
   static constexpr uint32_t kMaxRead = 4096;
-  static constexpr int kReadIntervalTimeout = 1000;
-  static constexpr int kReadTotalTimeout = 5000;
 
  private:
   int fd_ = -1;
+  Timeouts timeouts_;
 };
 
 }  // namespace corvalen

@@ -10,7 +10,17 @@ namespace {
 
 constexpr int kBusyWaits = 1001;
 
+class SleepingWait : public RetryWait {
+ public:
+  void WaitOneMs() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+};
+
 }  // namespace
+
+RetryWait& SleepingRetryWait() {
+  static SleepingWait wait;
+  return wait;
+}
 
 void AppendLapLine(std::string& out, const LapRecord& row) {
   out += row.lap;
@@ -33,7 +43,7 @@ void LapFileWriter::WriteLapFile(const LapTable& table, const std::string& path)
       host_.ShowMessage("File Access Conflict.");
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wait_.WaitOneMs();
   }
   LapFileBusy = true;
 

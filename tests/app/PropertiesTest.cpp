@@ -1,5 +1,4 @@
 // The properties dialog: its fill and rules, OK and "Cansel", and the apply steps of the window.
-#include <pty.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -16,27 +15,10 @@
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakePortIo.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
 using namespace corvalen;
-
-namespace {
-
-struct Pty {
-  Pty() {
-    char name[256];
-    openpty(&master, &slave, name, nullptr, nullptr);
-    path = name;
-  }
-  ~Pty() {
-    ::close(master);
-    ::close(slave);
-  }
-  int master = -1, slave = -1;
-  std::string path;
-};
-
-}  // namespace
 
 class PropertiesTest : public QObject {
   Q_OBJECT
@@ -201,7 +183,7 @@ class PropertiesTest : public QObject {
 
   // From the serial port on COM2 to the switch on COM1 and back.
   void switchingThePortWhileRunning() {
-    Pty com2;
+    test::PtyPair com2;
     Start([](Settings& s) { s.PortDesignator = "COM2"; });
     dir_->Write("ports.cfg", "COM2=" + com2.path + "\n");
     main_.reset();

@@ -112,3 +112,14 @@ e2e_wait_exit() {
     sleep 0.05
   done
 }
+
+# e2e_check_lap FILE ROW WANT_MS TOLERANCE_MS: the lap time of a row of a lap data file against
+# the time the test measured between its events.
+e2e_check_lap() {
+  local file=$1 row=$2 want=$3 tolerance=$4 text ms diff
+  text=$(sed -n "$((row + 1))p" "$file" | cut -d, -f4)
+  [ -n "$text" ] || e2e_fail "lap $row is not in $file"
+  ms=$((10#${text:0:2} * 3600000 + 10#${text:3:2} * 60000 + 10#${text:6:2} * 1000 + 10#${text:9:3}))
+  diff=$((ms - want))
+  [ "${diff#-}" -le "$tolerance" ] || e2e_fail "lap $row is $text, expected $want ms (within $tolerance ms)"
+}

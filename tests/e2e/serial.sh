@@ -30,16 +30,9 @@ w3=$(send @); sleep 0.3
 file=$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
 [ -n "$file" ] || e2e_fail "no lap data file: device laps were not recorded"
 [ "$(wc -l <"$file")" -eq 4 ] || e2e_fail "expected 4 lines: $(cat "$file")"
-check_lap() {  # the recorded lap time against the write times, within 5 ms
-  local row=$1 want=$2 text ms diff
-  text=$(sed -n "$((row + 1))p" "$file" | cut -d, -f4)
-  ms=$((10#${text:0:2} * 3600000 + 10#${text:3:2} * 60000 + 10#${text:6:2} * 1000 + 10#${text:9:3}))
-  diff=$((ms - want))
-  [ "${diff#-}" -le 5 ] || e2e_fail "lap $row is $text, the writes were $want ms apart"
-}
-check_lap 1 $((w1 - w0))
-check_lap 2 $((w2 - w1))
-check_lap 3 $((w3 - w2))
+e2e_check_lap "$file" 1 $((w1 - w0)) 5
+e2e_check_lap "$file" 2 $((w2 - w1)) 5
+e2e_check_lap "$file" 3 $((w3 - w2)) 5
 
 # "*" asks; a second "*" answers Yes.
 send '*' >/dev/null

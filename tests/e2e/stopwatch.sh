@@ -51,16 +51,9 @@ grep -q $'\r$' "$file" || e2e_fail "lines do not end with CR LF"
 tail -n 1 "$file" | grep -q '"(Stop) "' || e2e_fail "the last line is not the stop lap"
 
 # Lap times against the moments of the clicks and keys, within 150 ms.
-check_lap() {
-  local row=$1 want=$2 text ms
-  text=$(sed -n "$((row + 1))p" "$file" | cut -d, -f4)
-  ms=$((10#${text:0:2} * 3600000 + 10#${text:3:2} * 60000 + 10#${text:6:2} * 1000 + 10#${text:9:3}))
-  local diff=$((ms - want))
-  [ "${diff#-}" -le 150 ] || e2e_fail "lap $row is $text, expected about $want ms"
-}
-check_lap 1 $((t1 - t0))
-check_lap 2 $((t2 - t1))
-check_lap 3 $((t3 - t2))
+e2e_check_lap "$file" 1 $((t1 - t0)) 150
+e2e_check_lap "$file" 2 $((t2 - t1)) 150
+e2e_check_lap "$file" 3 $((t3 - t2)) 150
 
 # A second instance is refused with a message and exit code 1; the first runs on.
 "$E2E_WORK/corvalen" >/dev/null 2>&1 &

@@ -18,11 +18,19 @@ class RecordingProgress : public WriteProgress {
   int last = -1;
 };
 
+// Counts the writer's waits for a busy file instead of sleeping through them.
+class CountedWait : public RetryWait {
+ public:
+  void WaitOneMs() override { ++waits; }
+  int waits = 0;
+};
+
 class LapFileTest : public test::ListFixture {
  protected:
   test::TempDir dir;
   RecordingProgress progress;
-  LapFileWriter writer{host, progress};
+  CountedWait wait;
+  LapFileWriter writer{host, progress, wait};
 };
 
 TEST_F(LapFileTest, WritesEveryFinishedRowByteForByte) {
@@ -93,6 +101,7 @@ TEST_F(LapFileTest, BusyWriterGivesUpWithAConflict) {
   writer.LapFileBusy = true;  // held by a write still in progress
   writer.WriteLapFile(sw.Table(), dir.File("run.txt"));
   EXPECT_EQ(host.messages, std::vector<std::string>{"File Access Conflict."});
+  EXPECT_EQ(wait.waits, 1001) << "about a second of 1 ms waits before giving up";
   EXPECT_FALSE(dir.Exists("run.txt"));
   EXPECT_TRUE(writer.LapFileBusy) << "the flag belongs to the call that holds it";
 }
