@@ -31,8 +31,7 @@ RetryWait& SleepingRetryWait();
 // after each, Driver and Comment in double quotes, nothing escaped.
 class LapFileWriter {
  public:
-  LapFileWriter(StopwatchHost& host, WriteProgress& progress,
-                RetryWait& wait = SleepingRetryWait())
+  LapFileWriter(StopwatchHost& host, WriteProgress& progress, RetryWait& wait = SleepingRetryWait())
       : host_(host), progress_(progress), wait_(wait) {}
 
   // Rewrites the whole file from the table; reports its own failures. The old file is replaced

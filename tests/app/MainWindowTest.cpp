@@ -19,77 +19,59 @@
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
 
 using namespace corvalen;
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
  private:
-  std::unique_ptr<test::TempDir> dir_;
-  test::FakeMessages messages_;
-  test::FakeSound sound_;
-  std::unique_ptr<TLapMain> main_;
-
-  int Rows() const { return main_->Watch().Table().Count(); }
+  int Rows() const { return main->Watch().Table().Count(); }
   QLabel* Find(const char* hint) {
-    for (auto* label : main_->findChildren<QLabel*>())
+    for (auto* label : main->findChildren<QLabel*>())
       if (label->toolTip() == QLatin1String(hint)) return label;
     return nullptr;
   }
   // Runs the event loop until the reset question is open, then answers it with a button.
   void AnswerResetLater(const char* buttonText, int afterMs) {
     QTimer::singleShot(afterMs, this, [this, buttonText] {
-      for (auto* b : main_->ResetQuestion()->findChildren<QPushButton*>())
+      for (auto* b : main->ResetQuestion()->findChildren<QPushButton*>())
         if (b->text() == QString::fromUtf8(buttonText)) b->click();
     });
   }
 
  private slots:
-  void init() {
-    dir_ = std::make_unique<test::TempDir>();
-    Settings defaults;
-    DefaultParameters(defaults);
-    defaults.ListFontName = "DejaVu Sans";
-    dir_->Write("lap.cfg", FormatParameters(defaults));
-    messages_.shown.clear();
-    main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path()});
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
-    main_->activateWindow();
-  }
-  void cleanup() {
-    main_.reset();
-    dir_.reset();
-  }
+  void init() { StartWindow(); }
+  void cleanup() { StopWindow(); }
 
   void startUpShowsTheBaseRowAndNoMessage() {
-    QVERIFY(messages_.shown.empty());
+    QVERIFY(messages.shown.empty());
     QCOMPARE(Rows(), 1);
-    QCOMPARE(main_->Watch().Table().Row(0).time, std::string("Ready"));
-    QCOMPARE(main_->LapButton()->text(), QStringLiteral("START"));
-    QVERIFY(main_->DisplayTimer()->isActive());
+    QCOMPARE(main->Watch().Table().Row(0).time, std::string("Ready"));
+    QCOMPARE(main->LapButton()->text(), QStringLiteral("START"));
+    QVERIFY(main->DisplayTimer()->isActive());
   }
 
   void anyMouseButtonTakesTheLapAtThePress() {
-    QPushButton* lap = main_->LapButton();
+    QPushButton* lap = main->LapButton();
     QTest::mousePress(lap, Qt::RightButton);
     QCOMPARE(Rows(), 2);
-    QVERIFY(main_->LapPressed());
+    QVERIFY(main->LapPressed());
     QTest::mouseRelease(lap, Qt::RightButton);
     QTest::mouseClick(lap, Qt::LeftButton);
     QCOMPARE(Rows(), 3);  // the click at the release is not a second lap
   }
 
   void enterAfterAMouseLapWaitsForAKeyReleaseOnLap() {
-    QPushButton* lap = main_->LapButton();
+    QPushButton* lap = main->LapButton();
     QTest::mouseClick(lap, Qt::LeftButton);
     QCOMPARE(Rows(), 2);
     lap->setFocus();
     QTest::keyPress(lap, Qt::Key_Return);
     QCOMPARE(Rows(), 2);  // Enter right after a mouse lap is ignored
     QTest::keyRelease(lap, Qt::Key_Return);
-    QVERIFY(!main_->LapPressed());
+    QVERIFY(!main->LapPressed());
     QTest::keyClick(lap, Qt::Key_Return);
     QCOMPARE(Rows(), 3);
     // Automatic repeats each take a lap.
@@ -99,22 +81,22 @@ class MainWindowTest : public QObject {
   }
 
   void enterInTheDriverFieldNeedsEscAfterAMouseLap() {
-    QTest::mouseClick(main_->LapButton(), Qt::LeftButton);
+    QTest::mouseClick(main->LapButton(), Qt::LeftButton);
     QCOMPARE(Rows(), 2);
-    auto* driver = main_->findChildren<QComboBox*>().first();
+    auto* driver = main->findChildren<QComboBox*>().first();
     driver->lineEdit()->setFocus();
     QTest::keyClick(driver->lineEdit(), Qt::Key_Return);
     QCOMPARE(Rows(), 2);
     // Esc moves the focus to LAP, so its release arrives there.
     QTest::keyPress(driver->lineEdit(), Qt::Key_Escape);
-    QCOMPARE(QApplication::focusWidget(), main_->LapButton());
-    QTest::keyRelease(main_->LapButton(), Qt::Key_Escape);
-    QTest::keyClick(main_->LapButton(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), main->LapButton());
+    QTest::keyRelease(main->LapButton(), Qt::Key_Escape);
+    QTest::keyClick(main->LapButton(), Qt::Key_Return);
     QCOMPARE(Rows(), 3);
   }
 
   void spaceOnLapTakesOneLapAtTheRelease() {
-    QPushButton* lap = main_->LapButton();
+    QPushButton* lap = main->LapButton();
     lap->setFocus();
     QTest::keyPress(lap, Qt::Key_Space);
     QCOMPARE(Rows(), 1);
@@ -124,78 +106,78 @@ class MainWindowTest : public QObject {
 
   void captionsFollowTheState() {
     auto startItem = [this] {
-      for (auto* a : main_->menuBar()->actions().at(2)->menu()->actions())
+      for (auto* a : main->menuBar()->actions().at(2)->menu()->actions())
         if (a->text().contains(QStringLiteral("(&L)"))) return a->text();
       return QString();
     };
     QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
-    main_->START1Click();
-    QCOMPARE(main_->LapButton()->text(), QStringLiteral("LAP"));
+    main->START1Click();
+    QCOMPARE(main->LapButton()->text(), QStringLiteral("LAP"));
     QCOMPARE(startItem(), QStringLiteral("Lap(&L)"));
-    main_->Stop1Click();
-    QCOMPARE(main_->LapButton()->text(), QStringLiteral("START"));
+    main->Stop1Click();
+    QCOMPARE(main->LapButton()->text(), QStringLiteral("START"));
     QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
-    QCOMPARE(main_->Watch().Table().Row(Rows() - 1).time, std::string("End"));
+    QCOMPARE(main->Watch().Table().Row(Rows() - 1).time, std::string("End"));
   }
 
   void clearAnsweredNoWhileTheTickKeepsCounting() {
-    main_->START1Click();
+    main->START1Click();
     QTest::qWait(150);
     QLabel* total = Find("Total time");
     QVERIFY(total);
     const QString before = total->text();
     AnswerResetLater("いいえ(&N)", 400);
-    main_->CLEAR1Click();
+    main->CLEAR1Click();
     QVERIFY(total->text() != before);  // the display tick ran while the question was open
-    QCOMPARE(main_->Watch().State(), RunState::Running);
+    QCOMPARE(main->Watch().State(), RunState::Running);
     QCOMPARE(Rows(), 2);
   }
 
   void clearAnsweredYesEmptiesTheRun() {
-    main_->START1Click();
-    main_->START1Click();
+    main->START1Click();
+    main->START1Click();
     AnswerResetLater("はい(&Y)", 250);
-    main_->CLEAR1Click();
-    QCOMPARE(main_->Watch().State(), RunState::Ready);
+    main->CLEAR1Click();
+    QCOMPARE(main->Watch().State(), RunState::Ready);
     QCOMPARE(Rows(), 1);
     QTest::qWait(150);
     QCOMPARE(Find("Total time")->text(), QStringLiteral("00:00:00.000"));
-    QTRY_COMPARE(main_->focusWidget(), main_->LapButton());
+    QTRY_COMPARE(main->focusWidget(), main->LapButton());
   }
 
   void ctrlAndEscKeys() {
-    main_->START1Click();
-    main_->START1Click();
-    main_->START1Click();
-    QWidget* list = main_->List();
+    main->START1Click();
+    main->START1Click();
+    main->START1Click();
+    QWidget* list = main->List();
     list->setFocus();
     QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
-    QVERIFY(main_->CtrlHeld());
+    QVERIFY(main->CtrlHeld());
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    for (int i = 0; i < Rows(); ++i) QVERIFY(main_->Watch().Table().IsSelected(i));
+    for (int i = 0; i < Rows(); ++i) QVERIFY(main->Watch().Table().IsSelected(i));
     QTest::keyRelease(list, Qt::Key_Control);
-    QVERIFY(!main_->CtrlHeld());
+    QVERIFY(!main->CtrlHeld());
 
     QTest::keyClick(list, Qt::Key_Escape);
-    QVERIFY(main_->Watch().Table().IsSelected(Rows() - 1));
-    QVERIFY(!main_->Watch().Table().IsSelected(0));
-    QCOMPARE(main_->Watch().Table().Focus(), Rows() - 1);
-    QCOMPARE(QApplication::focusWidget(), main_->LapButton());
+    QVERIFY(main->Watch().Table().IsSelected(Rows() - 1));
+    QVERIFY(!main->Watch().Table().IsSelected(0));
+    QCOMPARE(main->Watch().Table().Focus(), Rows() - 1);
+    QCOMPARE(QApplication::focusWidget(), main->LapButton());
   }
 
   void wideningTheWindowWidensTheStretchingControls() {
-    QHeaderView* header = main_->Header();
-    QWidget* list = main_->List();
-    auto* group = main_->findChild<QGroupBox*>();
-    auto* driver = main_->findChildren<QComboBox*>().first();
-    QPushButton* lap = main_->LapButton();
+    QHeaderView* header = main->Header();
+    QWidget* list = main->List();
+    auto* group = main->findChild<QGroupBox*>();
+    auto* driver = main->findChildren<QComboBox*>().first();
+    QPushButton* lap = main->LapButton();
     const int listWidth = list->width(), comment = header->sectionSize(5);
     const int groupWidth = group->width(), driverWidth = driver->width(), lapWidth = lap->width();
-    QCOMPARE(listWidth, main_->centralWidget()->width() + 8 - 30);
+    QCOMPARE(listWidth, main->centralWidget()->width() + 8 - 30);
     QCOMPARE(comment, listWidth - (40 + 60 + 90 + 90 + 70) - 40);
 
     const int n = 37;
-    main_->resize(main_->width() + n, main_->height());
+    main->resize(main->width() + n, main->height());
     QTRY_COMPARE(list->width(), listWidth + n);
     QCOMPARE(header->width(), listWidth + n);
     QCOMPARE(header->sectionSize(5), comment + n);
@@ -205,15 +187,15 @@ class MainWindowTest : public QObject {
   }
 
   void aLowWindowKeepsAFiftyPixelList() {
-    main_->resize(main_->width(), 300);
-    QTRY_VERIFY(main_->List()->height() <= 50);
-    QVERIFY(main_->List()->height() > 50 - main_->List()->RowHeight());
-    auto* group = main_->findChild<QGroupBox*>();
-    QCOMPARE(group->y(), main_->List()->y() + main_->List()->height() + 1);
+    main->resize(main->width(), 300);
+    QTRY_VERIFY(main->List()->height() <= 50);
+    QVERIFY(main->List()->height() > 50 - main->List()->RowHeight());
+    auto* group = main->findChild<QGroupBox*>();
+    QCOMPARE(group->y(), main->List()->y() + main->List()->height() + 1);
   }
 
   void headerResizeKeepsCommentAtTheRemainder() {
-    QHeaderView* header = main_->Header();
+    QHeaderView* header = main->Header();
     const int comment = header->sectionSize(5);
     header->resizeSection(4, header->sectionSize(4) + 25);
     QCOMPARE(header->sectionSize(5), comment - 25);
@@ -226,77 +208,77 @@ class MainWindowTest : public QObject {
   }
 
   void typingInTheDataEditGroupStoresIntoTheFocusedRow() {
-    main_->START1Click();
-    main_->START1Click();
-    auto boxes = main_->findChildren<QComboBox*>();
+    main->START1Click();
+    main->START1Click();
+    auto boxes = main->findChildren<QComboBox*>();
     QComboBox* driver = boxes.at(0);
     QComboBox* comment = boxes.at(1);
-    main_->Watch().Selection().FocusOnly(1);
+    main->Watch().Selection().FocusOnly(1);
     QTest::keyClicks(driver->lineEdit(), QStringLiteral("Lee"));
-    QCOMPARE(main_->Watch().Table().Row(1).driver, std::string("Lee"));
-    QCOMPARE(main_->Watch().CurrentDriver(), std::string(""));
+    QCOMPARE(main->Watch().Table().Row(1).driver, std::string("Lee"));
+    QCOMPARE(main->Watch().CurrentDriver(), std::string(""));
 
-    main_->Button1Click();  // Last: the current lap, shown by the program, stores nothing
+    main->Button1Click();  // Last: the current lap, shown by the program, stores nothing
     QCOMPARE(driver->currentText(), QString());
-    QCOMPARE(main_->Watch().Table().Row(1).driver, std::string("Lee"));
+    QCOMPARE(main->Watch().Table().Row(1).driver, std::string("Lee"));
     QTest::keyClicks(comment->lineEdit(), QStringLiteral("pit"));
-    QCOMPARE(main_->Watch().PendingComment(), std::string("pit"));
+    QCOMPARE(main->Watch().PendingComment(), std::string("pit"));
   }
 
   void copyPutsTheSelectedRowsOnTheClipboard() {
-    main_->START1Click();
+    main->START1Click();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    main_->Watch().Selection().DeselectAll();
-    main_->Copy1Click();
+    main->Watch().Selection().DeselectAll();
+    main->Copy1Click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    main_->SelectAllA1Click();
-    main_->Copy1Click();
+    main->SelectAllA1Click();
+    main->Copy1Click();
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.startsWith(QStringLiteral("  0\t")));
     QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n")));
   }
 
   void insertAndDeleteFromTheMenus() {
-    main_->START1Click();
-    main_->START1Click();
-    main_->START1Click();
-    main_->Watch().Selection().FocusOnly(1);
-    main_->PopupMenu1bClick();
+    main->START1Click();
+    main->START1Click();
+    main->START1Click();
+    main->Watch().Selection().FocusOnly(1);
+    main->PopupMenu1bClick();
     QCOMPARE(Rows(), 5);
-    QCOMPARE(main_->Watch().Table().Row(1).comment, std::string("(added record)"));
-    main_->Watch().Selection().FocusOnly(1);
-    main_->PopupMenu1aClick();
+    QCOMPARE(main->Watch().Table().Row(1).comment, std::string("(added record)"));
+    main->Watch().Selection().FocusOnly(1);
+    main->PopupMenu1aClick();
     QCOMPARE(Rows(), 4);
-    QCOMPARE(main_->Watch().Table().Row(1).comment, std::string("(calculated Lap)"));
+    QCOMPARE(main->Watch().Table().Row(1).comment, std::string("(calculated Lap)"));
   }
 
   // Save proposes the run's file name in the save folder and writes where the user says.
   void saveCommandWritesTheChosenFile() {
-    main_->Config().SaveFolder = dir_->Path();
-    main_->START1Click();
-    main_->START1Click();
-    const std::string proposed = main_->Config().SaveFileName.substr(dir_->Path().size());
-    const QString target = QString::fromStdString(dir_->File("chosen.txt"));
+    main->Config().SaveFolder = dir->Path();
+    main->START1Click();
+    main->START1Click();
+    const std::string proposed = main->Config().SaveFileName.substr(dir->Path().size());
+    const QString target = QString::fromStdString(dir->File("chosen.txt"));
     QString shownName, shownFolder;
     QTimer::singleShot(0, this, [&] {
       QFileDialog* dialog = nullptr;
-      QTRY_VERIFY((dialog = main_->findChild<QFileDialog*>()) && dialog->isVisible());
+      QTRY_VERIFY((dialog = main->findChild<QFileDialog*>()) && dialog->isVisible());
       shownFolder = dialog->directory().absolutePath() + QLatin1Char('/');
       shownName = QFileInfo(dialog->selectedFiles().value(0)).fileName();
       dialog->selectFile(target);
       QMetaObject::invokeMethod(dialog, "accept");
     });
-    main_->S1Click();
-    QCOMPARE(shownFolder.toStdString(), dir_->Path());
+    main->S1Click();
+    QCOMPARE(shownFolder.toStdString(), dir->Path());
     QCOMPARE(shownName.toStdString(), proposed);
-    QCOMPARE(dir_->Read("chosen.txt").substr(0, 3), std::string(" 0,"));
-    QCOMPARE(main_->Config().SaveFileName.substr(dir_->Path().size()), proposed);
+    QCOMPARE(dir->Read("chosen.txt").substr(0, 3), std::string(" 0,"));
+    QCOMPARE(main->Config().SaveFileName.substr(dir->Path().size()), proposed);
   }
 
   void secondShowDoesNotRunStartUpAgain() {
-    main_->START1Click();
-    main_->hide();
-    main_->show();
+    main->START1Click();
+    main->hide();
+    main->show();
     QCOMPARE(Rows(), 2);
   }
 };

@@ -17,35 +17,25 @@
 #include "tests/support/FakeSound.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowFixture.h"
 
 using namespace corvalen;
 
-class PropertiesTest : public QObject {
+class PropertiesTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
-  std::unique_ptr<test::TempDir> dir_;
-  test::FakeMessages messages_;
-  test::FakeSound sound_;
   test::FakePortIo io_;
-  std::unique_ptr<TLapMain> main_;
-  Settings initial_;
 
   void Start(const std::function<void(Settings&)>& adjust = nullptr) {
-    dir_ = std::make_unique<test::TempDir>();
-    DefaultParameters(initial_);
-    initial_.LapSoundMode = "0";
-    initial_.ListFontName = "DejaVu Sans";
-    initial_.SaveFolder = dir_->Path();  // automatic saves stay inside the test's folder
-    if (adjust) adjust(initial_);
-    dir_->Write("lap.cfg", FormatParameters(initial_));
-    dir_->Write("ports.cfg", "COM1=/nonexistent/1\nCOM2=/nonexistent/2\n");
-    messages_.shown.clear();
     io_.writes.clear();
-    main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path(), &io_});
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_.get()));
+    StartWindow(
+        [&](Settings& s) {
+          s.LapSoundMode = "0";
+          if (adjust) adjust(s);
+        },
+        "COM1=/nonexistent/1\nCOM2=/nonexistent/2\n", &io_);
   }
-  TForm2* Dialog() { return main_->Properties(); }
+  TForm2* Dialog() { return main->Properties(); }
   // Runs the dialog from the menu; `inside` acts on it while it is open.
   void RunDialog(const std::function<void(TForm2*)>& inside) {
     QTimer::singleShot(0, this, [this, inside] {
@@ -53,15 +43,12 @@ class PropertiesTest : public QObject {
       inside(Dialog());
       if (Dialog()->isVisible()) Dialog()->Button3->click();
     });
-    main_->PropatieP1Click();
+    main->PropatieP1Click();
   }
-  std::string CfgLine(int index) { return SplitLines(dir_->Read("lap.cfg"))[index]; }
+  std::string CfgLine(int index) { return SplitLines(dir->Read("lap.cfg"))[index]; }
 
  private slots:
-  void cleanup() {
-    main_.reset();
-    dir_.reset();
-  }
+  void cleanup() { StopWindow(); }
 
   void fillByRunState() {
     Start([](Settings& s) { s.AutoSave = 1; });
@@ -71,14 +58,14 @@ class PropertiesTest : public QObject {
       QVERIFY(!d->Button7->isEnabled());
       QVERIFY(d->CheckBox1->isChecked());
     });
-    main_->START1Click();
+    main->START1Click();
     RunDialog([this](TForm2* d) {
-      QCOMPARE(d->Edit7->text().toStdString(), main_->Config().SaveFileName);
+      QCOMPARE(d->Edit7->text().toStdString(), main->Config().SaveFileName);
       QVERIFY(d->Edit7->isEnabled());
       d->CheckBox1->click();
       QVERIFY(!d->Edit7->isEnabled());
     });
-    main_->Stop1Click();
+    main->Stop1Click();
     RunDialog([](TForm2* d) {
       QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
       d->CheckBox1->setChecked(false);
@@ -122,54 +109,53 @@ class PropertiesTest : public QObject {
 
   void badFontSizeKeepsTheDialogOpen() {
     Start();
-    const std::string before = dir_->Read("lap.cfg");
+    const std::string before = dir->Read("lap.cfg");
     RunDialog([this](TForm2* d) {
       d->Edit4->setText(QStringLiteral("12pt"));
       d->Edit3->setText(QStringLiteral("30"));
       d->Button2->click();
       QVERIFY(d->isVisible());
-      QCOMPARE(messages_.shown,
-               std::vector<std::string>{"Corvalen: '12pt' は整数ではありません。"});
-      QCOMPARE(main_->Config().AlarmInterval, 30);  // taken before the failure
+      QCOMPARE(messages.shown, std::vector<std::string>{"Corvalen: '12pt' は整数ではありません。"});
+      QCOMPARE(main->Config().AlarmInterval, 30);  // taken before the failure
     });
-    QCOMPARE(dir_->Read("lap.cfg"), before);
+    QCOMPARE(dir->Read("lap.cfg"), before);
   }
 
   void cancelStoresNothing() {
     Start();
-    const std::string before = dir_->Read("lap.cfg");
+    const std::string before = dir->Read("lap.cfg");
     RunDialog([](TForm2* d) {
       d->RadioButton7->click();
       d->Edit5->setText(QStringLiteral("/elsewhere.txt"));
     });
-    QCOMPARE(dir_->Read("lap.cfg"), before);
-    QCOMPARE(main_->Config().PortDesignator, std::string());
-    QCOMPARE(main_->Config().DriversFile, std::string("Drivers.txt"));
-    QVERIFY(messages_.shown.empty());
+    QCOMPARE(dir->Read("lap.cfg"), before);
+    QCOMPARE(main->Config().PortDesignator, std::string());
+    QCOMPARE(main->Config().DriversFile, std::string("Drivers.txt"));
+    QVERIFY(messages.shown.empty());
   }
 
   void okWithoutChangesRewritesTheFileOnly() {
     Start();
-    dir_->Write("lap.cfg", "");
-    dir_->Write("Drivers.txt", "New\r\n");
+    dir->Write("lap.cfg", "");
+    dir->Write("Drivers.txt", "New\r\n");
     RunDialog([](TForm2* d) { d->Button2->click(); });
-    QCOMPARE(dir_->Read("lap.cfg"), FormatParameters(initial_));
-    QVERIFY(main_->Words().drivers.empty());  // not reloaded
+    QCOMPARE(dir->Read("lap.cfg"), FormatParameters(initial));
+    QVERIFY(main->Words().drivers.empty());  // not reloaded
     QVERIFY(io_.writes.empty());
-    QVERIFY(main_->Devices().ComPort().Port() == nullptr);
+    QVERIFY(main->Devices().ComPort().Port() == nullptr);
   }
 
   void changingOnlyTheCommentFileReloadsBothLists() {
     Start();
-    dir_->Write("Drivers.txt", "Kim\r\nLee\r\n");
-    dir_->Write("c2.txt", "pit\r\n");
-    const std::string comments = dir_->File("c2.txt");
+    dir->Write("Drivers.txt", "Kim\r\nLee\r\n");
+    dir->Write("c2.txt", "pit\r\n");
+    const std::string comments = dir->File("c2.txt");
     RunDialog([&](TForm2* d) {
       d->Edit6->setText(QString::fromStdString(comments));
       d->Button2->click();
     });
-    QCOMPARE(main_->Words().drivers, (std::vector<std::string>{"Kim", "Lee"}));
-    QCOMPARE(main_->Words().comments, std::vector<std::string>{"pit"});
+    QCOMPARE(main->Words().drivers, (std::vector<std::string>{"Kim", "Lee"}));
+    QCOMPARE(main->Words().comments, std::vector<std::string>{"pit"});
   }
 
   void emptyWordListFieldsFallBackToTheDefaultNames() {
@@ -178,40 +164,40 @@ class PropertiesTest : public QObject {
       d->Edit5->clear();
       d->Button2->click();
     });
-    QCOMPARE(main_->Config().DriversFile, std::string("Drivers.txt"));
+    QCOMPARE(main->Config().DriversFile, std::string("Drivers.txt"));
   }
 
   // From the serial port on COM2 to the switch on COM1 and back.
   void switchingThePortWhileRunning() {
     test::PtyPair com2;
     Start([](Settings& s) { s.PortDesignator = "COM2"; });
-    dir_->Write("ports.cfg", "COM2=" + com2.path + "\n");
-    main_.reset();
-    dir_->Write("lap.cfg", FormatParameters(initial_));  // the failed first open emptied nothing
-    messages_.shown.clear();
-    main_ = std::make_unique<TLapMain>(AppServices{&messages_, &sound_, dir_->Path(), &io_});
-    main_->show();
-    QVERIFY(main_->Devices().ComPort().Port() != nullptr);
+    dir->Write("ports.cfg", "COM2=" + com2.path + "\n");
+    main.reset();
+    dir->Write("lap.cfg", FormatParameters(initial));  // the failed first open emptied nothing
+    messages.shown.clear();
+    main = std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), &io_});
+    main->show();
+    QVERIFY(main->Devices().ComPort().Port() != nullptr);
 
     RunDialog([](TForm2* d) {
       QVERIFY(d->RadioButton8->isChecked());
       d->RadioButton13->click();
       d->Button2->click();
     });
-    QVERIFY(main_->Devices().ComPort().Port() == nullptr);
-    QCOMPARE(main_->Devices().SwitchBase(), 0x3F8);
+    QVERIFY(main->Devices().ComPort().Port() == nullptr);
+    QCOMPARE(main->Devices().SwitchBase(), 0x3F8);
     QCOMPARE(io_.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
     QCOMPARE(CfgLine(10), std::string("SW1"));
-    QCOMPARE(main_->Devices().Handoff().PrevDsr.load(), uint8_t{0});
+    QCOMPARE(main->Devices().Handoff().PrevDsr.load(), uint8_t{0});
 
     RunDialog([](TForm2* d) {
       d->RadioButton8->click();
       d->Button2->click();
     });
-    QVERIFY(main_->Devices().ComPort().Port() != nullptr);
-    QCOMPARE(main_->Devices().SwitchBase(), 0);
+    QVERIFY(main->Devices().ComPort().Port() != nullptr);
+    QCOMPARE(main->Devices().SwitchBase(), 0);
     QCOMPARE(CfgLine(10), std::string("COM2"));
-    QVERIFY(messages_.shown.empty());
+    QVERIFY(messages.shown.empty());
   }
 
   void unopenablePortIsReportedButKeptInTheFile() {
@@ -220,34 +206,34 @@ class PropertiesTest : public QObject {
       d->RadioButton7->click();
       d->Button2->click();
     });
-    QCOMPARE(messages_.shown, std::vector<std::string>{"ERROR: Cannot open COM1!!"});
-    QCOMPARE(main_->Config().PortDesignator, std::string());
+    QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM1!!"});
+    QCOMPARE(main->Config().PortDesignator, std::string());
     QCOMPARE(CfgLine(10), std::string("COM1"));
   }
 
   void lapDataFileMovesWithTheField() {
     Start([](Settings& s) { s.AutoSave = 1; });
-    main_->START1Click();
-    const std::string target = dir_->Path() + "other/run.txt";
+    main->START1Click();
+    const std::string target = dir->Path() + "other/run.txt";
     RunDialog([&](TForm2* d) {
       d->Edit7->setText(QString::fromStdString(target));
       d->Button2->click();
     });
-    QCOMPARE(main_->Config().SaveFileName, target);
-    QCOMPARE(main_->Config().SaveFolder, dir_->Path() + "other/");
-    QCOMPARE(CfgLine(12), dir_->Path() + "other/");
+    QCOMPARE(main->Config().SaveFileName, target);
+    QCOMPARE(main->Config().SaveFolder, dir->Path() + "other/");
+    QCOMPARE(CfgLine(12), dir->Path() + "other/");
   }
 
   // A device starts the watch while the dialog is open: "Counter Stop" is no file name.
   void startedWhileOpenKeepsTheSaveFileName() {
     Start();
     RunDialog([this](TForm2* d) {
-      main_->Watch().LapCapture(1000);
+      main->Watch().LapCapture(1000);
       QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
       d->Button2->click();
     });
-    QVERIFY(main_->Config().SaveFileName != "Counter Stop");
-    QVERIFY(!main_->Config().SaveFileName.empty());
+    QVERIFY(main->Config().SaveFileName != "Counter Stop");
+    QVERIFY(!main->Config().SaveFileName.empty());
   }
 
   void escapeDoesNothing() {

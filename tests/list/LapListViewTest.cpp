@@ -1,0 +1,119 @@
+// The lap list's selection and focus as the user changes them: clicks with and without Ctrl and
+// Shift, and the navigation keys. Delete, Insert and Copy act on exactly this selection.
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include "engine/Stopwatch.h"
+#include "list/LapListView.h"
+#include "tests/support/FakeHost.h"
+
+using namespace corvalen;
+
+Q_DECLARE_METATYPE(QList<int>)
+
+class LapListViewTest : public QObject {
+  Q_OBJECT
+
+  static constexpr int kRows = 30;  // rows 0..29; 29 is the current lap
+  static constexpr int kVisible = 5;
+
+  // Plays a script of steps separated by spaces: "click:N", "ctrl:N" and "shift:N" click row N
+  // (counted from the top of the table) with that modifier; "key:NAME" and "shift+key:NAME" press
+  // Up, Down, PageUp, PageDown, Home or End.
+  static void Play(LapListView& view, const QString& script) {
+    for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString kind = step.section(QLatin1Char(':'), 0, 0);
+      const QString arg = step.section(QLatin1Char(':'), 1, 1);
+      if (kind.startsWith(QLatin1String("key")) || kind.startsWith(QLatin1String("shift+key"))) {
+        static const QHash<QString, Qt::Key> keys{
+            {QStringLiteral("Up"), Qt::Key_Up},         {QStringLiteral("Down"), Qt::Key_Down},
+            {QStringLiteral("PageUp"), Qt::Key_PageUp}, {QStringLiteral("PageDown"), Qt::Key_PageDown},
+            {QStringLiteral("Home"), Qt::Key_Home},     {QStringLiteral("End"), Qt::Key_End}};
+        const auto mods = kind.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::keyClick(&view, keys.value(arg), mods);
+        continue;
+      }
+      const int row = arg.toInt();
+      const auto mods = kind == QLatin1String("ctrl")    ? Qt::ControlModifier
+                        : kind == QLatin1String("shift") ? Qt::ShiftModifier
+                                                         : Qt::NoModifier;
+      // Bring the row into view first, as a user scrolls before clicking.
+      QScrollBar* bar = view.verticalScrollBar();
+      if (row < bar->value() || row >= bar->value() + kVisible) bar->setValue(row);
+      const int y = (row - bar->value()) * view.RowHeight() + view.RowHeight() / 2;
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, mods, QPoint(20, y));
+    }
+  }
+
+ private slots:
+  void selection_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("focus");
+
+    QTest::newRow("start-up: the current lap") << QString() << QList<int>{29} << 29;
+    QTest::newRow("click selects one row") << QStringLiteral("click:3") << QList<int>{3} << 3;
+    QTest::newRow("ctrl adds a row") << QStringLiteral("click:3 ctrl:7") << QList<int>{3, 7} << 7;
+    QTest::newRow("ctrl again removes it")
+        << QStringLiteral("click:3 ctrl:7 ctrl:7") << QList<int>{3} << 7;
+    QTest::newRow("shift selects from the anchor")
+        << QStringLiteral("click:4 shift:7") << QList<int>{4, 5, 6, 7} << 7;
+    QTest::newRow("shift upwards") << QStringLiteral("click:6 shift:4") << QList<int>{4, 5, 6} << 4;
+    QTest::newRow("ctrl moves the anchor")
+        << QStringLiteral("click:2 ctrl:8 shift:10") << QList<int>{8, 9, 10} << 10;
+    QTest::newRow("down arrow") << QStringLiteral("click:3 key:Down") << QList<int>{4} << 4;
+    QTest::newRow("up at the top stays") << QStringLiteral("click:0 key:Up") << QList<int>{0} << 0;
+    QTest::newRow("shift down extends")
+        << QStringLiteral("click:3 shift+key:Down shift+key:Down") << QList<int>{3, 4, 5} << 5;
+    QTest::newRow("page down moves a page")
+        << QStringLiteral("click:2 key:PageDown") << QList<int>{2 + kVisible} << 2 + kVisible;
+    QTest::newRow("page down stops at the last row")
+        << QStringLiteral("click:27 key:PageDown") << QList<int>{29} << 29;
+    QTest::newRow("home") << QStringLiteral("click:12 key:Home") << QList<int>{0} << 0;
+    QTest::newRow("end") << QStringLiteral("click:1 key:End") << QList<int>{29} << 29;
+    QTest::newRow("shift end selects to the current lap")
+        << QStringLiteral("click:26 shift+key:End") << QList<int>{26, 27, 28, 29} << 29;
+  }
+
+  void selection() {
+    QFETCH(QString, script);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, focus);
+
+    Settings settings;
+    settings.LapSoundMode = "0";
+    test::FakeHost host;
+    Stopwatch sw(settings, host);
+    sw.Reset(0);
+    for (uint32_t t = 0; sw.Table().Count() < kRows; t += 1000) sw.LapCapture(t);
+
+    QWidget window;
+    QHeaderView header(Qt::Horizontal, &window);
+    QStandardItemModel columns(0, 6);
+    header.setModel(&columns);
+    LapListView view(&header, &window);
+    view.SetTable(&sw.Selection());
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    view.SetListFont(font);
+    view.setGeometry(0, 16, 400, view.HeightForRows(kVisible));
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.setFocus();
+    view.Refresh();
+
+    Play(view, script);
+
+    QList<int> actual;
+    for (int i = 0; i < sw.Table().Count(); ++i)
+      if (sw.Table().IsSelected(i)) actual.append(i);
+    QCOMPARE(actual, selected);
+    QCOMPARE(sw.Table().Focus(), focus);
+  }
+};
+
+QTEST_MAIN(LapListViewTest)
+#include "LapListViewTest.moc"
