@@ -87,9 +87,6 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   Timer1 = new QTimer(this);
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TLapMain::Timer1Timer);
-  nestedTick_ = new QTimer(this);
-  nestedTick_->setInterval(100);
-  connect(nestedTick_, &QTimer::timeout, this, &TLapMain::Timer1Timer);
 
   TForm2::RunView run{
       [this] { return sw_.State() == RunState::Running; },
@@ -165,7 +162,10 @@ void TLapMain::BuildWindow() {
   LAP->setFont(DesignFont(35));
   LAP->setGeometry(24, 0, 465, 40);
   LAP->setToolTip(QStringLiteral("Press to memory the time"));
-  connect(LAP, &QPushButton::clicked, this, &TLapMain::LAPClick);
+  connect(LAP, &QPushButton::clicked, this, [this] {
+    const uint64_t stamp = std::exchange(spaceStamp_, 0);
+    LAPClick(stamp);
+  });
 }
 
 void TLapMain::BuildDataEdit() {
@@ -288,7 +288,11 @@ void TLapMain::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
+// The start steps belong to the window's first showing only: Qt sends a show event again on every
+// restore from minimized, un-hide or desktop switch, and none of those starts anything again.
 void TLapMain::FormShow() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
   if (!StartupDone) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - rect().center());

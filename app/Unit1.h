@@ -6,7 +6,7 @@
 #include "app/Sound.h"
 #include "engine/Stopwatch.h"
 #include "io/DeviceInputs.h"
-#include "list/LapFile.h"
+#include "list/LapFileSaver.h"
 #include "settings/Messages.h"
 #include "settings/Settings.h"
 #include "settings/WordLists.h"
@@ -41,7 +41,7 @@ struct AppServices {
 
 // The main window. It owns the run's state and wires every control to the logic: handlers hand
 // events to the stopwatch and the editing functions, then Sync() shows the resulting state.
-class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress {
+class TLapMain : public QMainWindow, public StopwatchHost {
   Q_OBJECT
 
  public:
@@ -60,11 +60,6 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   void WriteLapFile(const std::string& path) override;
   void SaveSettings() override;
 
-  // WriteProgress: ProgressBar1 while a lap data file is written.
-  void Begin(int rows) override;
-  void Step(int row) override;
-  void End() override;
-
   // Command handlers, named after the controls that run them.
   void START1Click();
   void Stop1Click();
@@ -78,8 +73,9 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   void PropatieP1Click();
   void about1Click();
   void Button1Click();
-  void LAPClick();
-  void LAPMouseDown();
+  // A lap from the LAP button at the input event's own time stamp (0: none, taken as now).
+  void LAPClick(uint64_t eventStamp = 0);
+  void LAPMouseDown(uint64_t eventStamp = 0);
   void Timer1Timer();
 
   // State the tests look at.
@@ -93,7 +89,7 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   QHeaderView* Header() const { return HeaderControl1; }
   QTimer* DisplayTimer() const { return Timer1; }
   QProgressBar* Progress() const { return ProgressBar1; }
-  LapFileWriter& LapFile() { return lapFile_; }
+  LapFileSaver& Saver() { return saver_; }
   TForm3* ResetQuestion() const { return Form3; }
   TForm2* Properties() const { return Form2; }
   DeviceInputs& Devices() { return devices_; }
@@ -119,6 +115,8 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   bool FormKeyDown(QKeyEvent* event);
   void FormKeyUp(QKeyEvent* event);
   void Sync();
+  void ShowSaveProgress();
+  void ReportFinishedSaves();
   // Runs a modal dialog or message box; when it opens from inside a display tick, the tick goes
   // on in its nested loop all the same (a timer does not fire again while its own handler runs).
   template <typename Modal>
@@ -128,10 +126,9 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   Settings settings_;
   WordLists words_;
   Stopwatch sw_{settings_, *this};
-  LapFileWriter lapFile_{*this, *this};
-
-  int progressRows_ = 1;
-  int progressShown_ = -1;
+  // Lap data files are written on the saver's thread; the display tick shows its progress and
+  // reports the saves that failed.
+  LapFileSaver saver_;
 
   // Messages shown from the stopwatch's work keep the display tick running.
   class TickingMessages : public Messages {
@@ -148,10 +145,11 @@ class TLapMain : public QMainWindow, public StopwatchHost, public WriteProgress 
   DeviceInputs devices_{settings_, messages_, services_.portIo};
 
   bool StartupDone = false;
-  bool inTick_ = false;
-  QTimer* nestedTick_ = nullptr;
+  bool shownOnce_ = false;
+  int tickDepth_ = 0;
   bool ctrlHeld_ = false;
   bool lapPressed_ = false;
+  uint64_t spaceStamp_ = 0;  // the release of Space on LAP that is about to click it
   uint64_t shownRevision_ = ~uint64_t{0};
 
   QWidget* client_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -15,8 +16,10 @@
 #include "app/Version.h"
 #include "base/DesignUi.h"
 #include "engine/Clear.h"
+#include "engine/EventTick.h"
 #include "io/TickCount.h"
 #include "list/ClipboardCopy.h"
+#include "list/LapFile.h"
 #include "list/LapListView.h"
 #include "list/LineEditing.h"
 #include "list/RecordEditing.h"
@@ -32,13 +35,16 @@ std::string TLapMain::FileStampNow() { return FileStamp(QDateTime::currentDateTi
 void TLapMain::PlaySound(const std::string& file) { services_.sound->Play(file); }
 void TLapMain::ShowMessage(const std::string& text) { messages_.Show(text); }
 
+// A timer does not fire again while its own handler runs, so a box opened from inside a display
+// tick, at whatever depth of boxes, gets a tick timer of its own for as long as it is open.
 template <typename Modal>
 auto TLapMain::KeepTicking(Modal modal) {
-  const bool nested = inTick_ && !nestedTick_->isActive();
-  if (nested) nestedTick_->start();
-  auto result = modal();
-  if (nested) nestedTick_->stop();
-  return result;
+  if (tickDepth_ == 0) return modal();
+  QTimer carrier;
+  carrier.setInterval(Timer1->interval());
+  connect(&carrier, &QTimer::timeout, this, &TLapMain::Timer1Timer);
+  carrier.start();
+  return modal();
 }
 
 void TLapMain::TickingMessages::Show(const std::string& text) {
@@ -64,28 +70,36 @@ bool TLapMain::AskReset() {
 void TLapMain::AnswerReset(bool yes) { Form3->done(yes ? TForm3::kYes : TForm3::kNo); }
 
 void TLapMain::FocusLapButton() { LAP->setFocus(); }
-void TLapMain::WriteLapFile(const std::string& path) { lapFile_.WriteLapFile(sw_.Table(), path); }
+// The window formats the file (a few milliseconds for a full table) and hands it over; the saver
+// writes it. A save that cannot begin because the one before is stuck is said at once.
+void TLapMain::WriteLapFile(const std::string& path) {
+  std::string contents = FormatLapFile(sw_.Table());
+  if (contents.empty()) return;
+  if (saver_.Save(path, std::move(contents)) == LapFileSaver::Request::Conflict)
+    messages_.Show("File Access Conflict.");
+  ShowSaveProgress();
+}
 
-void TLapMain::Begin(int rows) {
-  progressRows_ = std::max(1, rows);
-  progressShown_ = -1;
-  ProgressBar1->setRange(0, progressRows_);
-  ProgressBar1->setValue(0);
+// The bar follows the save in flight; it is only updated here, never repainted on the spot.
+void TLapMain::ShowSaveProgress() {
+  const LapFileSaver::Progress p = saver_.Current();
+  if (!p.busy) {
+    ProgressBar1->hide();
+    return;
+  }
+  constexpr int kSteps = 100;
+  const int at = p.total ? static_cast<int>(p.done * kSteps / p.total) : 0;
+  ProgressBar1->setRange(0, kSteps);
+  ProgressBar1->setValue(at);
   ProgressBar1->show();
-  ProgressBar1->repaint();
 }
 
-// The file is written on this thread, so the bar is repainted at once, but only when it has moved
-// by a whole percent: a long file must not spend its time painting.
-void TLapMain::Step(int row) {
-  const int percent = static_cast<int>(int64_t{row} * 100 / progressRows_);
-  if (percent == progressShown_) return;
-  progressShown_ = percent;
-  ProgressBar1->setValue(row);
-  ProgressBar1->repaint();
+// One message per failed save, shown on this thread.
+void TLapMain::ReportFinishedSaves() {
+  for (const auto& outcome : saver_.TakeFinished())
+    if (!outcome.written) messages_.Show(SaveFailedMessage(FileStampNow()));
 }
 
-void TLapMain::End() { ProgressBar1->hide(); }
 void TLapMain::SaveSettings() { SaveParameters(settings_, messages_); }
 
 void TLapMain::START1Click() {
@@ -183,26 +197,27 @@ void TLapMain::DataCommentExit() {
 
 // The lap is taken when a mouse button goes down, whichever button; the click that follows at the
 // release is then ignored.
-void TLapMain::LAPMouseDown() {
-  const uint32_t tick = GetTickCount();
+void TLapMain::LAPMouseDown(uint64_t eventStamp) {
+  const uint32_t tick = EventTick(eventStamp, GetTickCount());
   lapPressed_ = true;
   sw_.LapCapture(tick);
   Sync();
 }
 
-void TLapMain::LAPClick() {
+void TLapMain::LAPClick(uint64_t eventStamp) {
   if (lapPressed_) return;
-  sw_.LapCapture(GetTickCount());
+  sw_.LapCapture(EventTick(eventStamp, GetTickCount()));
   Sync();
 }
 
 void TLapMain::Timer1Timer() {
-  const bool outer = !inTick_;
-  inTick_ = true;
+  ++tickDepth_;
   sw_.DisplayTick();
   sw_.DispatchInputs(devices_.Handoff(), devices_);
+  ShowSaveProgress();
+  ReportFinishedSaves();
   Sync();
-  if (outer) inTick_ = false;
+  --tickDepth_;
 }
 
 // Returns true when the key has been used up (Enter, which presses a button).
@@ -230,7 +245,7 @@ bool TLapMain::FormKeyDown(QKeyEvent* event) {
       if (button && button != LAP)
         button->click();
       else
-        LAPClick();
+        LAPClick(event->timestamp());
       return true;
     }
     default:
@@ -243,6 +258,10 @@ void TLapMain::FormKeyUp(QKeyEvent* event) {
   if (event->key() == Qt::Key_Control) ctrlHeld_ = false;
   // LAPKeyUp: any key released on the focused LAP button makes Enter and Space work again.
   if (QApplication::focusWidget() == LAP) lapPressed_ = false;
+  // Space clicks the focused LAP button at its release, just after this: the click takes the
+  // release's time.
+  spaceStamp_ =
+      QApplication::focusWidget() == LAP && event->key() == Qt::Key_Space ? event->timestamp() : 0;
 }
 
 bool TLapMain::eventFilter(QObject* watched, QEvent* event) {
@@ -252,7 +271,7 @@ bool TLapMain::eventFilter(QObject* watched, QEvent* event) {
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-      if (watched == LAP) LAPMouseDown();
+      if (watched == LAP) LAPMouseDown(static_cast<QMouseEvent*>(event)->timestamp());
       break;
     case QEvent::FocusOut:
       if (watched == ComboBox2 || watched == ComboBox2->lineEdit()) ComboBox2Exit();

@@ -1,12 +1,16 @@
 #include "base/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 namespace corvalen {
@@ -34,6 +38,66 @@ mode_t ModeFor(const std::string& path) {
   return 0666 & ~mask;
 }
 
+// Temporary files are named ".<target>.corvalen-<pid>-XXXXXX", so a later save can tell ours, and
+// tell which of them a process that has since died left behind.
+constexpr std::string_view kTempTag = ".corvalen-";
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where the bytes must go: the target of a symbolic link (the link stays a link), else the path.
+std::string ResolveLink(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved)) return resolved;
+  // A dangling link: its text names the file to create, relative to the link's folder.
+  std::vector<char> text(PATH_MAX + 1, '\0');
+  const ssize_t n = ::readlink(path.c_str(), text.data(), PATH_MAX);
+  if (n <= 0) return path;
+  const std::string target(text.data(), static_cast<std::size_t>(n));
+  return target[0] == '/' ? target : FolderOf(path) + target;
+}
+
+// A file the user may not write must not be replaced by a rename, which only needs the folder.
+bool MayReplace(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISDIR(st.st_mode)) return false;
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+// Removes the temporary files of saves whose process has ended (killed half way), ours only.
+void RemoveStaleTemps(const std::string& folder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  const uid_t me = ::getuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const auto tag = name.rfind(kTempTag);
+    if (name.empty() || name[0] != '.' || tag == std::string_view::npos) continue;
+    const std::string_view rest = name.substr(tag + kTempTag.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || rest.size() - dash != 7) continue;
+    pid_t pid = 0;
+    for (char c : rest.substr(0, dash)) {
+      if (c < '0' || c > '9') {
+        pid = 0;
+        break;
+      }
+      pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string full = folder + std::string(name);
+    struct stat st {};
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
+      ::unlink(full.c_str());
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
@@ -46,15 +110,17 @@ bool AtomicFile::Open() {
   buffer_.clear();
   if (path_.empty()) return false;
 
-  const auto slash = path_.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  std::string pattern = folder + "." + name + ".XXXXXX";
+  target_ = ResolveLink(path_);
+  if (!MayReplace(target_)) return false;
+  const std::string folder = FolderOf(target_);
+  const std::string name = target_.substr(folder.size());
+  RemoveStaleTemps(folder);
+  std::string pattern =
+      folder + "." + name + std::string(kTempTag) + std::to_string(::getpid()) + "-XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
 
-  const mode_t mode = ModeFor(path_);
+  const mode_t mode = ModeFor(target_);
   fd_ = ::mkstemp(temp.data());
   if (fd_ < 0) return false;
   tempPath_.assign(temp.data());
@@ -84,7 +150,7 @@ bool AtomicFile::Commit() {
   const bool written = !failed_ && Flush() && ::fsync(fd_) == 0;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
-  if (!written || !closed || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+  if (!written || !closed || ::rename(tempPath_.c_str(), target_.c_str()) != 0) {
     ::unlink(tempPath_.c_str());
     tempPath_.clear();
     return false;

@@ -8,7 +8,9 @@ namespace corvalen {
 // Replaces a file as a whole or not at all: the new contents go to a temporary file in the same
 // folder, which is flushed to disk and then renamed over the target. A crash or a full disk in
 // between leaves the old file exactly as it was, so a lap record or the settings are never lost
-// half-written.
+// half-written. A symbolic link is written through (it stays a link to the new contents); a file
+// the user may not write is refused, not replaced; temporary files that a killed save left in the
+// folder are removed by the next save there.
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);
@@ -26,6 +28,7 @@ class AtomicFile {
   void Discard();
 
   std::string path_;
+  std::string target_;  // path_, or the file its link points to
   std::string tempPath_;
   int fd_ = -1;
   bool failed_ = false;

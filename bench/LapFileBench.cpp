@@ -1,35 +1,43 @@
-// One automatic save of the lap data file at several table sizes, to a real file.
+// An automatic save at several table sizes: what the window's thread pays (formatting the file
+// and handing it over) and what the saver's thread pays to put it on a real disk.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+
+#include <atomic>
 
 #include "bench/BenchRun.h"
 #include "list/LapFile.h"
+#include "list/LapFileSaver.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {
 
-class NoProgress : public WriteProgress {
- public:
-  void Begin(int) override {}
-  void Step(int) override {}
-  void End() override {}
-};
-
-void BM_WriteLapFile(benchmark::State& state) {
+void BM_FormatLapFile(benchmark::State& state) {
   Settings settings;
   test::FakeHost host;
   Stopwatch sw(settings, host);
   bench::FillRun(sw, host, static_cast<int>(state.range(0)));
-  test::TempDir dir;
-  NoProgress progress;
-  LapFileWriter writer(host, progress);
-  const std::string path = dir.File("laps.txt");
-  for (auto _ : state) writer.WriteLapFile(sw.Table(), path);
-  state.counters["bytes"] = static_cast<double>(dir.Read("laps.txt").size());
-  if (!host.messages.empty()) state.SkipWithError("write failed");
+  for (auto _ : state) benchmark::DoNotOptimize(FormatLapFile(sw.Table()));
 }
-BENCHMARK(BM_WriteLapFile)->Arg(1000)->Arg(10000)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatLapFile)->Arg(1000)->Arg(10000)->Arg(32766)->Unit(benchmark::kMicrosecond);
+
+void BM_WriteToDisk(benchmark::State& state) {
+  Settings settings;
+  test::FakeHost host;
+  Stopwatch sw(settings, host);
+  bench::FillRun(sw, host, static_cast<int>(state.range(0)));
+  // BENCH_DIR puts the file on another disk, a slow one for instance.
+  const char* where = std::getenv("BENCH_DIR");
+  test::TempDir dir;
+  const std::string path = (where ? std::string(where) + "/" : dir.Path()) + "laps.txt";
+  const std::string contents = FormatLapFile(sw.Table());
+  for (auto _ : state) {
+    std::atomic<std::size_t> written{0};
+    if (!LapFileSaver::WriteReplacing(path, contents, written)) state.SkipWithError("failed");
+  }
+  state.counters["bytes"] = static_cast<double>(contents.size());
+}
+BENCHMARK(BM_WriteToDisk)->Arg(1000)->Arg(32766)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvalen

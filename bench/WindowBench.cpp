@@ -1,5 +1,8 @@
 // The window's costs: start-up to the window shown, a full repaint of the lap list with 32,767
-// rows, and an automatic save with the progress bar. Runs on the offscreen platform.
+// rows, and the time an automatic save holds the window (formatting, hand-over, the progress bar
+// painted). Offscreen unless QT_QPA_PLATFORM says otherwise: window timings that matter are taken
+// under Xvfb with the xcb platform, where painting costs what it costs on a desktop:
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/window_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -66,21 +69,33 @@ void BM_RepaintFullList(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintFullList)->Unit(benchmark::kMillisecond);
 
-void BM_AutoSaveWithProgressBar(benchmark::State& state) {
+// Each iteration: one save handed over, then the window's events (the progress bar's paint) run.
+// The disk's own time is the saver's; between iterations the bench waits for it untimed, so
+// saves do not pile up.
+void BM_AutoSaveBlocksWindow(benchmark::State& state) {
   Window w;
   TLapMain main(AppServices{&w.messages, &w.sound, w.dir.Path()});
   main.show();
+  QApplication::processEvents();
   FillWindowRun(main, static_cast<int>(state.range(0)));
   const std::string path = w.dir.File("laps.txt");
-  for (auto _ : state) main.WriteLapFile(path);
+  for (auto _ : state) {
+    main.WriteLapFile(path);
+    QApplication::processEvents();
+    state.PauseTiming();
+    main.Saver().WaitIdle(std::chrono::seconds(10));
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  if (!w.messages.shown.empty()) state.SkipWithError(w.messages.shown.front().c_str());
 }
-BENCHMARK(BM_AutoSaveWithProgressBar)->Arg(32766)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoSaveBlocksWindow)->Arg(1000)->Arg(32766)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvalen
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

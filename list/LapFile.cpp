@@ -1,26 +1,6 @@
 #include "list/LapFile.h"
 
-#include <chrono>
-#include <thread>
-
-#include "base/AtomicFile.h"
-
 namespace corvalen {
-namespace {
-
-constexpr int kBusyWaits = 1001;
-
-class SleepingWait : public RetryWait {
- public:
-  void WaitOneMs() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-};
-
-}  // namespace
-
-RetryWait& SleepingRetryWait() {
-  static SleepingWait wait;
-  return wait;
-}
 
 void AppendLapLine(std::string& out, const LapRecord& row) {
   out += row.lap;
@@ -37,40 +17,18 @@ void AppendLapLine(std::string& out, const LapRecord& row) {
   out += "\"\r\n";
 }
 
-void LapFileWriter::WriteLapFile(const LapTable& table, const std::string& path) {
-  for (int waits = 0; LapFileBusy; ++waits) {
-    if (waits == kBusyWaits) {
-      host_.ShowMessage("File Access Conflict.");
-      return;
-    }
-    wait_.WaitOneMs();
-  }
-  LapFileBusy = true;
-
+std::string FormatLapFile(const LapTable& table) {
   const int rows = table.Count() - 1;
-  if (rows <= 0) {
-    LapFileBusy = false;
-    return;
-  }
+  std::string out;
+  if (rows <= 0) return out;
+  // One allocation for a typical row length, however long the run.
+  out.reserve(static_cast<std::size_t>(rows) * 64);
+  for (int r = 0; r < rows; ++r) AppendLapLine(out, table.Row(r));
+  return out;
+}
 
-  AtomicFile file(path);
-  bool written = file.Open();
-  if (written) {
-    progress_.Begin(rows);
-    std::string line;
-    for (int r = 0; r < rows; ++r) {
-      line.clear();
-      AppendLapLine(line, table.Row(r));
-      file.Write(line);
-      progress_.Step(r);
-    }
-    written = file.Commit();
-    progress_.End();
-  }
-  // The flag goes before the message: while the box is open nothing is being written, and laps
-  // taken meanwhile must be able to save.
-  LapFileBusy = false;
-  if (!written) host_.ShowMessage("Can not open SAVE file." + host_.FileStampNow() + ".txt");
+std::string SaveFailedMessage(const std::string& stamp) {
+  return "Can not open SAVE file." + stamp + ".txt";
 }
 
 }  // namespace corvalen

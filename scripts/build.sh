@@ -7,7 +7,7 @@ options=()
 target=()
 while [ $# -gt 0 ]; do
   case $1 in
-    --target) target=(--target "$2"); shift 2 ;;
+    --target) target+=(--target "$2"); shift 2 ;;
     *) options+=("$1"); shift ;;
   esac
 done

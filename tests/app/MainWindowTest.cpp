@@ -14,6 +14,8 @@
 
 #include "app/Unit1.h"
 #include "engine/Clear.h"
+#include "engine/TimeText.h"
+#include "io/TickCount.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
@@ -269,17 +271,102 @@ class MainWindowTest : public QObject, test::WindowFixture {
       QMetaObject::invokeMethod(dialog, "accept");
     });
     main->S1Click();
+    QVERIFY(main->Saver().WaitIdle(std::chrono::seconds(5)));
     QCOMPARE(shownFolder.toStdString(), dir->Path());
     QCOMPARE(shownName.toStdString(), proposed);
     QCOMPARE(dir->Read("chosen.txt").substr(0, 3), std::string(" 0,"));
     QCOMPARE(main->Config().SaveFileName.substr(dir->Path().size()), proposed);
   }
 
-  void secondShowDoesNotRunStartUpAgain() {
+  // A press handled late still counts from the moment the system saw it; a stamp that cannot be
+  // trusted (over a second old) counts as now.
+  void pressesTakeTheTimeOfTheirEvent() {
+    QPushButton* lap = main->LapButton();
+    lap->setFocus();
+    const uint32_t now = GetTickCount();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), lap->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(now - 500);
+    QApplication::sendEvent(lap, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(lap, &release);  // makes Enter take laps again
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    enter.setTimestamp(now - 200);
+    QApplication::sendEvent(lap, &enter);
+    QCOMPARE(main->Watch().Table().Row(1).lapTime, std::string("00:00:00.300"));
+
+    QKeyEvent stale(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    stale.setTimestamp(now - 5000);
+    QApplication::sendEvent(lap, &stale);
+    const int32_t lapTime = MakeTime(main->Watch().Table().Row(2).lapTime);
+    QVERIFY2(lapTime >= 200, main->Watch().Table().Row(2).lapTime.c_str());
+  }
+
+  // With every save failing, each failure's box opens from a display tick inside the box before
+  // it; device laps that come meanwhile are still taken, each at its own stamp.
+  void deviceLapsAreTakenUnderStackedBoxes() {
+    StopWindow();
+    StartWindow([](Settings& s) {
+      s.AutoSave = 1;
+      s.LapSoundMode = "0";
+    });
+    main->Config().SaveFolder = dir->Path() + "missing/";
+    int depth = 0, deepest = 0;
+    bool release = false;
+    messages.whileShown = [&] {
+      deepest = std::max(deepest, ++depth);
+      QEventLoop box;
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, &box, [&] {
+        if (release) box.quit();
+      });
+      poll.start(10);
+      box.exec();
+      --depth;
+    };
+    std::vector<uint32_t> stamps;
+    QTimer device;
+    connect(&device, &QTimer::timeout, this, [&] {
+      InputHandoff& h = main->Devices().Handoff();
+      if (h.SwitchPending.load(std::memory_order_acquire) != 0) return;  // not taken yet
+      if (stamps.size() == 5) {
+        release = true;
+        return;
+      }
+      const uint32_t stamp = GetTickCount() - 30;
+      h.SwitchTick = stamp;
+      h.SwitchBits = 1;
+      h.SwitchPending.store(1, std::memory_order_release);
+      stamps.push_back(stamp);
+    });
+    device.start(300);
+    QTRY_VERIFY_WITH_TIMEOUT(release && depth == 0, 20000);
+    device.stop();
+    messages.whileShown = nullptr;
+
+    QVERIFY2(deepest >= 3, "the failure boxes stacked");
+    QCOMPARE(Rows(), 6);  // the start, four laps and the current lap
+    for (int k = 1; k < 5; ++k)
+      QCOMPARE(main->Watch().Table().Row(k).split,
+               MakeTimeFormat(static_cast<int32_t>(stamps[k] - stamps[0])));
+    QCOMPARE(messages.shown.front().substr(0, 23), std::string("Can not open SAVE file."));
+  }
+
+  // Qt sends a show event on every restore and un-hide; only the first showing starts anything.
+  void laterShowingsStartNothing() {
     main->START1Click();
-    main->hide();
-    main->show();
+    for (int round = 0; round < 3; ++round) {
+      main->hide();
+      main->show();
+      main->showMinimized();
+      QApplication::processEvents();
+      main->showNormal();
+      QApplication::processEvents();
+    }
     QCOMPARE(Rows(), 2);
+    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+    QVERIFY(main->DisplayTimer()->isActive());
+    QCOMPARE(main->Devices().Timer().State, 1);
   }
 };
 

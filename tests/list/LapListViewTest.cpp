@@ -27,11 +27,14 @@ class LapListViewTest : public QObject {
       const QString kind = step.section(QLatin1Char(':'), 0, 0);
       const QString arg = step.section(QLatin1Char(':'), 1, 1);
       if (kind.startsWith(QLatin1String("key")) || kind.startsWith(QLatin1String("shift+key"))) {
-        static const QHash<QString, Qt::Key> keys{
-            {QStringLiteral("Up"), Qt::Key_Up},         {QStringLiteral("Down"), Qt::Key_Down},
-            {QStringLiteral("PageUp"), Qt::Key_PageUp}, {QStringLiteral("PageDown"), Qt::Key_PageDown},
-            {QStringLiteral("Home"), Qt::Key_Home},     {QStringLiteral("End"), Qt::Key_End}};
-        const auto mods = kind.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier : Qt::NoModifier;
+        static const QHash<QString, Qt::Key> keys{{QStringLiteral("Up"), Qt::Key_Up},
+                                                  {QStringLiteral("Down"), Qt::Key_Down},
+                                                  {QStringLiteral("PageUp"), Qt::Key_PageUp},
+                                                  {QStringLiteral("PageDown"), Qt::Key_PageDown},
+                                                  {QStringLiteral("Home"), Qt::Key_Home},
+                                                  {QStringLiteral("End"), Qt::Key_End}};
+        const auto mods =
+            kind.startsWith(QLatin1String("shift")) ? Qt::ShiftModifier : Qt::NoModifier;
         QTest::keyClick(&view, keys.value(arg), mods);
         continue;
       }

@@ -1,0 +1,149 @@
+#include "list/LapFileSaver.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "base/AtomicFile.h"
+
+namespace corvalen {
+namespace {
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Job {
+  std::string path;
+  std::string contents;
+};
+
+}  // namespace
+
+// Shared with the thread, so that a thread stuck on a dead disk at the program's end can be left
+// behind without pulling its state out from under it.
+struct LapFileSaver::State {
+  Writer writer;
+  Clock clock;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Job> waiting;  // at most one per path
+  bool inFlight = false;
+  int64_t startedAt = 0;
+  uint64_t flight = 0;
+  uint64_t conflictToldFor = 0;
+  bool stopping = false;
+  std::vector<Outcome> finished;
+
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::size_t> total{0};
+
+  std::thread thread;
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stopping || !waiting.empty(); });
+      if (waiting.empty()) return;  // stopping, and nothing left to write
+      Job job = std::move(waiting.front());
+      waiting.pop_front();
+      inFlight = true;
+      startedAt = clock();
+      ++flight;
+      done.store(0);
+      total.store(job.contents.size());
+      lock.unlock();
+
+      const bool written = writer(job.path, job.contents, done);
+
+      lock.lock();
+      inFlight = false;
+      finished.push_back({std::move(job.path), written});
+      changed.notify_all();
+    }
+  }
+};
+
+LapFileSaver::LapFileSaver() : LapFileSaver(&LapFileSaver::WriteReplacing, &SteadyMs) {}
+
+LapFileSaver::LapFileSaver(Writer writer, Clock clock) : state_(std::make_shared<State>()) {
+  state_->writer = std::move(writer);
+  state_->clock = std::move(clock);
+  state_->thread = std::thread([state = state_] { state->Run(); });
+}
+
+LapFileSaver::~LapFileSaver() {
+  const bool idle = WaitIdle(kQuitWait);
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    // A disk that has not answered for so long gets no more work: the program ends.
+    if (!idle) state_->waiting.clear();
+  }
+  state_->changed.notify_all();
+  if (idle)
+    state_->thread.join();
+  else
+    state_->thread.detach();
+}
+
+LapFileSaver::Request LapFileSaver::Save(std::string path, std::string contents) {
+  Request request = Request::Queued;
+  {
+    std::lock_guard lock(state_->mutex);
+    State& s = *state_;
+    auto same = std::find_if(s.waiting.begin(), s.waiting.end(),
+                             [&](const Job& job) { return job.path == path; });
+    if (same != s.waiting.end())
+      same->contents = std::move(contents);
+    else
+      s.waiting.push_back({std::move(path), std::move(contents)});
+    if (s.inFlight && s.clock() - s.startedAt >= kStuckMs && s.conflictToldFor != s.flight) {
+      s.conflictToldFor = s.flight;
+      request = Request::Conflict;
+    }
+  }
+  state_->changed.notify_all();
+  return request;
+}
+
+std::vector<LapFileSaver::Outcome> LapFileSaver::TakeFinished() {
+  std::lock_guard lock(state_->mutex);
+  std::vector<Outcome> out;
+  out.swap(state_->finished);
+  return out;
+}
+
+LapFileSaver::Progress LapFileSaver::Current() const {
+  std::lock_guard lock(state_->mutex);
+  const bool busy = state_->inFlight || !state_->waiting.empty();
+  if (!state_->inFlight) return {busy, 0, 0};
+  return {busy, state_->done.load(), state_->total.load()};
+}
+
+bool LapFileSaver::WaitIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_->mutex);
+  return state_->changed.wait_for(lock, limit,
+                                  [&] { return !state_->inFlight && state_->waiting.empty(); });
+}
+
+bool LapFileSaver::WriteReplacing(const std::string& path, const std::string& contents,
+                                  std::atomic<std::size_t>& written) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  AtomicFile file(path);
+  if (!file.Open()) return false;
+  const std::string_view all = contents;
+  for (std::size_t at = 0; at < all.size(); at += kPiece) {
+    file.Write(all.substr(at, kPiece));
+    written.store(std::min(all.size(), at + kPiece));
+  }
+  return file.Commit();
+}
+
+}  // namespace corvalen
