@@ -86,7 +86,7 @@ class LapListViewTest : public QObject {
     QFETCH(int, focus);
 
     Settings settings;
-    settings.LapSoundMode = "0";
+    settings.LapSoundMode = std::string("0");  // (a char pointer here trips a false -Wrestrict)
     test::FakeHost host;
     Stopwatch sw(settings, host);
     sw.Reset(0);
