@@ -26,3 +26,16 @@ corvalen_install_deps() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# What the slow-disk benchmark needs beyond the build: a FUSE folder whose fsync and rename are
+# slow (the shared slowfs tool). Installed only when that benchmark runs.
+corvalen_bench_packages=(fuse3 python3-fusepy)
+
+corvalen_install_bench_deps() {
+  local saved=("${corvalen_packages[@]}")
+  corvalen_packages=("${corvalen_bench_packages[@]}")
+  corvalen_install_deps
+  local status=$?
+  corvalen_packages=("${saved[@]}")
+  return $status
+}
