@@ -21,7 +21,6 @@
 #include "app/Version.h"
 #include "base/DesignUi.h"
 #include "engine/Clear.h"
-#include "io/PortsConfig.h"
 #include "io/TickCount.h"
 #include "list/LapListView.h"
 #include "list/RecordEditing.h"
@@ -88,10 +87,9 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   Timer1->setInterval(100);
   connect(Timer1, &QTimer::timeout, this, &TLapMain::Timer1Timer);
 
-  TForm2::RunView run{
-      [this] { return sw_.State() == RunState::Running; },
-      [this] { return sw_.State() == RunState::Ready; },
-      [this](const std::string& port) { return DevicePathFor(port, settings_.ProgramFolder); }};
+  TForm2::RunView run{[this] { return sw_.State() == RunState::Running; },
+                      [this] { return sw_.State() == RunState::Ready; },
+                      [this](const std::string& port) { return devices_.DeviceFor(port); }};
   Form2 = new TForm2(settings_, std::move(run), messages_, this);
   Form3 = new TForm3(this);
   AboutBox = new TAboutBox(this);
@@ -322,6 +320,7 @@ void TLapMain::StartUp() {
   LoadParameters(settings_, *services_.messages);
   LoadWords(settings_, words_);
   FillPickLists();
+  devices_.ReadPorts(true);
   devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
   devices_.StartPoller();
 

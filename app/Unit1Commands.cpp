@@ -155,6 +155,7 @@ void TLapMain::PropatieP1Click() {
   const std::string comments = settings_.CommentsFile;
   if (Form2->exec() == QDialog::Accepted) {
     SaveParameters(settings_, messages_);
+    devices_.ReadPorts(false);
     if (settings_.DriversFile != drivers || settings_.CommentsFile != comments) {
       LoadWords(settings_, words_);
       FillPickLists();

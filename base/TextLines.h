@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,13 @@ namespace corvalen {
 // adds no empty line; everything from the first NUL byte on is ignored.
 std::vector<std::string> SplitLines(std::string_view data);
 
-// The whole file as bytes, or nothing when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The file as bytes, up to maxBytes (what lies past it is ignored, as extra lines are); nothing
+// when it cannot be opened or read, or is not a regular file.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes);
+
+// Bounds for what each file holds: "lap.cfg" is 14 short lines, a ports map 8, a word list a few
+// thousand names.
+inline constexpr std::size_t kSettingsFileBytes = 64 * 1024;
+inline constexpr std::size_t kWordListBytes = 4 * 1024 * 1024;
 
 }  // namespace corvalen

@@ -4,10 +4,20 @@
 
 namespace corvalen {
 
+// While a batch is pending the port is not looked at, so it is not waited on either.
+KernelEvent::Wake ComInCycle::WaitForTickOrBytes(KernelEvent& tick) {
+  const bool pending = h_.SerialPending.load(std::memory_order_acquire) != 0;
+  return serial_.WaitForTickOrBytes(tick, !pending);
+}
+
 void ComInCycle::Sample() {
   SampleSerial();
-  const int32_t base = switchBase_.load(std::memory_order_acquire);
+  const int32_t base = switches_.Current(io_, h_);
   if (h_.SwitchPending.load(std::memory_order_acquire) == 0 && base != 0) SampleSwitch(base);
+}
+
+void ComInCycle::AfterByteWake() {
+  if (h_.SerialPending.load(std::memory_order_acquire) == 0) serial_.StopWatching();
 }
 
 // While a batch is pending the port is not looked at: later bytes wait in the driver's queue and
@@ -45,9 +55,12 @@ void TComIn::Loop() {
   RunOnTickCpu();
   for (;;) {
     if (!exec_->TryWait()) return;
-    if (!get_->Wait()) return;  // closed: never a signal
+    const KernelEvent::Wake wake = cycle_.WaitForTickOrBytes(*get_);
+    if (wake == KernelEvent::Wake::Closed) return;  // never a signal
+    if (wake == KernelEvent::Wake::TimedOut) continue;
     if (!exec_->TryWait()) continue;
     cycle_.Sample();
+    if (wake == KernelEvent::Wake::Readable) cycle_.AfterByteWake();
   }
 }
 

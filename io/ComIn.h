@@ -8,6 +8,7 @@
 #include "io/KernelObjects.h"
 #include "io/PortIo.h"
 #include "io/SerialPortSlot.h"
+#include "io/SwitchSelection.h"
 
 namespace corvalen {
 
@@ -17,11 +18,15 @@ using TickSource = uint32_t (*)();
 // no blocking: it runs about a thousand times a second.
 class ComInCycle {
  public:
-  ComInCycle(InputHandoff& handoff, SerialSource& serial, const std::atomic<int32_t>& switchBase,
-             PortIo& io, TickSource tick)
-      : h_(handoff), serial_(serial), switchBase_(switchBase), io_(io), tick_(tick) {}
+  ComInCycle(InputHandoff& handoff, SerialSource& serial, SwitchSelection& switches, PortIo& io,
+             TickSource tick)
+      : h_(handoff), serial_(serial), switches_(switches), io_(io), tick_(tick) {}
 
+  // The wait before a cycle: for the next tick, and while no batch is pending also for bytes.
+  KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick);
   void Sample();
+  // After a cycle that bytes woke: a port that woke it without a byte is watched no more.
+  void AfterByteWake();
 
  private:
   void SampleSerial();
@@ -29,7 +34,7 @@ class ComInCycle {
 
   InputHandoff& h_;
   SerialSource& serial_;
-  const std::atomic<int32_t>& switchBase_;
+  SwitchSelection& switches_;
   PortIo& io_;
   TickSource tick_;
 };

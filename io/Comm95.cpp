@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "io/LowLatency.h"
+
 namespace corvalen {
 namespace {
 
@@ -49,8 +51,7 @@ int32_t Comm95::OpenHandle(const std::string& device) {
   if (fd_ < 0) return -1;
   // Exclusive use, like the share mode 0 of a COM port.
   if (::ioctl(fd_, TIOCEXCL) != 0) {
-    ::close(fd_);
-    fd_ = -1;
+    Close();
     return -1;
   }
   return 0;
@@ -79,11 +80,17 @@ int32_t Comm95::Configure(int32_t baudRate) {
   // DTR and RTS on while the port is open; a device without modem lines is fine.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd_, TIOCMBIS, &lines);
+  AskLowLatency(fd_);
   return 0;
 }
 
+Comm95::~Comm95() { Close(); }
+
+// The exclusive flag stays on the device while anything else holds it open, so it is cleared
+// first: otherwise the next open by an ordinary user fails while, say, a second handle lives on.
 int32_t Comm95::Close() {
   if (fd_ < 0) return -1;
+  ::ioctl(fd_, TIOCNXCL);
   const int result = ::close(fd_);
   fd_ = -1;
   return result == 0 ? 0 : -1;

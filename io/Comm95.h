@@ -9,6 +9,11 @@ namespace corvalen {
 // Every operation returns -1 when there is no open port or the system call fails.
 class Comm95 {
  public:
+  Comm95() = default;
+  ~Comm95();
+  Comm95(const Comm95&) = delete;
+  Comm95& operator=(const Comm95&) = delete;
+
   // `device` is the tty the port name maps to (see PortsConfig).
   int32_t Open(const std::string& device, int32_t baudRate);
   int32_t Close();
@@ -26,6 +31,8 @@ class Comm95 {
   void SetTimeouts(Timeouts timeouts) { timeouts_ = timeouts; }
 
   int32_t OpenHandle(const std::string& device);
+  // The device's descriptor, for waiting until it can be read; -1 when closed.
+  int Fd() const { return fd_; }
   int32_t Configure(int32_t baudRate);
 
   static constexpr uint32_t kMaxRead = 4096;

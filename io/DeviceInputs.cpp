@@ -11,7 +11,11 @@
 namespace corvalen {
 
 DeviceInputs::DeviceInputs(Settings& settings, Messages& messages, PortIo* portIo, TickSource tick)
-    : settings_(settings), messages_(messages), tick_(tick), portIo_(portIo) {}
+    : settings_(settings),
+      messages_(messages),
+      tick_(tick),
+      ownPortIo_(portIo ? nullptr : std::make_unique<TtyPortIo>()),
+      portIo_(portIo ? portIo : ownPortIo_.get()) {}
 
 DeviceInputs::~DeviceInputs() { Stop(); }
 
@@ -26,32 +30,30 @@ void DeviceInputs::StartRelay() {
   relay_->start();
 }
 
+void DeviceInputs::ReadPorts(bool report) {
+  ports_ = PortsConfig::Read(settings_.ProgramFolder);
+  if (!report || ports_.Problems().empty()) return;
+  std::string text = "Some lines of \"ports.cfg\" are not understood:";
+  for (const auto& problem : ports_.Problems()) text += "\n" + problem;
+  messages_.Show(text);
+}
+
 void DeviceInputs::SelectInput(SwitchSeeding seeding) {
-  if (!portIo_) {
-    ownPortIo_ = std::make_unique<TtyPortIo>(settings_.ProgramFolder);
-    portIo_ = ownPortIo_.get();
-  }
   const std::string& port = settings_.PortDesignator;
   if (SerialPortIndex(port) >= 0) {
-    switchBase_.store(0);
+    switches_.Select(0, {}, seeding);
     OpenComPort(port);
   } else if (const int32_t base = SwitchBaseFor(port)) {
-    SetUpPortSwitch(switchBase_, *portIo_, base);
-    if (seeding == SwitchSeeding::FromLines) {
-      SeedSwitchLevels(handoff_, *portIo_, base);
-    } else {
-      handoff_.PrevDsr.store(0);
-      handoff_.PrevCts.store(0);
-    }
+    switches_.Select(base, ports_.DeviceFor(port), seeding);
   } else {
     settings_.PortDesignator.clear();
-    switchBase_.store(0);
+    switches_.Select(0, {}, seeding);
   }
 }
 
 void DeviceInputs::OpenComPort(const std::string& name) {
   auto port = std::make_unique<Comm95>();
-  if (port->Open(DevicePathFor(name, settings_.ProgramFolder), 9600) == 0) {
+  if (port->Open(ports_.DeviceFor(name), 9600) == 0) {
     comPort_.Install(std::move(port));
     return;
   }
@@ -76,7 +78,7 @@ void DeviceInputs::StartPoller() {
   comInExec_ = CreateNamedEvent("ComInExec", true, false);
   comInExec2_ = CreateNamedEvent("ComInExec", true, false);
   comInExec_->Set();
-  cycle_ = std::make_unique<ComInCycle>(handoff_, comPort_, switchBase_, *portIo_, tick_);
+  cycle_ = std::make_unique<ComInCycle>(handoff_, comPort_, switches_, *portIo_, tick_);
   poller_ = std::make_unique<TComIn>(*cycle_, comInExec2_, comInGet_);
   poller_->start();
 }
@@ -111,6 +113,10 @@ void DeviceInputs::Stop() {
     poller_.reset();
   }
   cycle_.reset();
+  // The switch's device goes with the poller that used it.
+  // The switch's device goes once the poller that used it has ended.
+  switches_.Select(0, {}, SwitchSeeding::Zero);
+  switches_.Current(*portIo_, handoff_);
   comInExec_.reset();
   comInExec2_.reset();
   CloseInput();

@@ -10,7 +10,9 @@
 #include "io/KernelObjects.h"
 #include "io/PeriodicTimer.h"
 #include "io/PortIo.h"
+#include "io/PortsConfig.h"
 #include "io/SerialPortSlot.h"
+#include "io/SwitchSelection.h"
 #include "io/TickCount.h"
 #include "io/TimerEvent.h"
 #include "settings/Messages.h"
@@ -28,10 +30,9 @@ class DeviceInputs : public SerialInput {
   // How the previous switch levels are seeded when a switch is selected: at start-up from the
   // lines, so a contact already closed gives no lap; from the properties dialog with 0, so a line
   // already high counts as a rising edge.
-  enum class SwitchSeeding { FromLines, Zero };
+  using SwitchSeeding = SwitchSelection::Seeding;
 
-  // settings.ProgramFolder locates "ports.cfg"; a null portIo reads the switch through the modem
-  // lines of the ttys; tick stamps the samples.
+  // A null portIo reads the switch through the modem lines of the ttys; tick stamps the samples.
   DeviceInputs(Settings& settings, Messages& messages, PortIo* portIo = nullptr,
                TickSource tick = &GetTickCount);
   ~DeviceInputs() override;
@@ -40,6 +41,11 @@ class DeviceInputs : public SerialInput {
 
   // The tick chain's objects and the relay thread; the poller waits for them.
   void StartRelay();
+  // Reads "ports.cfg" in settings.ProgramFolder: at start-up, where what it does not understand
+  // is reported once, and at each OK of the properties dialog.
+  void ReadPorts(bool report);
+  // Where a port name leads, by the last "ports.cfg" read.
+  std::string DeviceFor(const std::string& name) const { return ports_.DeviceFor(name); }
   // The input PortDesignator names, compared exactly as written: a serial port (a failure is
   // reported and empties the designator), a port switch, or none (an unknown name is emptied).
   void SelectInput(SwitchSeeding seeding);
@@ -58,7 +64,7 @@ class DeviceInputs : public SerialInput {
   int32_t Read(char* buffer, uint32_t count) override;
 
   SerialPortSlot& ComPort() { return comPort_; }
-  int32_t SwitchBase() const { return switchBase_.load(); }
+  int32_t SwitchBase() const { return switches_.Requested(); }
   CTimer& Timer() { return timer_; }
 
  private:
@@ -73,8 +79,9 @@ class DeviceInputs : public SerialInput {
   std::unique_ptr<PortIo> ownPortIo_;
   PortIo* portIo_;
   InputHandoff handoff_;
+  PortsConfig ports_;
   SerialPortSlot comPort_;
-  std::atomic<int32_t> switchBase_{0};
+  SwitchSelection switches_;
   PeriodicTimer timerService_;
   CTimer timer_{timerService_};
   std::shared_ptr<KernelEvent> timer1Start_;

@@ -1,9 +1,12 @@
 #include "io/KernelObjects.h"
 
 #include <linux/futex.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -29,8 +32,69 @@ static_assert(sizeof(std::atomic<int>) == sizeof(int) && std::atomic<int>::is_al
 KernelEvent::KernelEvent(bool manualReset, bool initiallySet)
     : manual_(manualReset), state_(initiallySet ? kSignalled : kClear) {}
 
+KernelEvent::~KernelEvent() {
+  if (const int bell = doorbell_.load(); bell >= 0) ::close(bell);
+}
+
 void KernelEvent::WakeWaiters(int count) {
   if (waiters_.load(std::memory_order_seq_cst) > 0) FutexWake(state_, count);
+  if (pollers_.load(std::memory_order_seq_cst) > 0) {
+    const uint64_t one = 1;
+    (void)!::write(doorbell_.load(), &one, sizeof one);
+  }
+}
+
+// Made by the first waiter that polls; only that thread creates it.
+int KernelEvent::Doorbell() {
+  int bell = doorbell_.load(std::memory_order_acquire);
+  if (bell < 0) {
+    bell = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    doorbell_.store(bell, std::memory_order_release);
+  }
+  return bell;
+}
+
+bool KernelEvent::Take(Wake& wake) {
+  for (;;) {
+    int s = state_.load(std::memory_order_acquire);
+    if (s == kClosed) {
+      wake = Wake::Closed;
+      return true;
+    }
+    if (s != kSignalled) return false;
+    if (manual_ || state_.compare_exchange_weak(s, kClear, std::memory_order_acq_rel)) {
+      wake = Wake::Signalled;
+      return true;
+    }
+  }
+}
+
+KernelEvent::Wake KernelEvent::WaitOrReadable(int fd, int timeoutMs) {
+  const int bell = Doorbell();
+  Wake wake = Wake::TimedOut;
+  for (;;) {
+    if (Take(wake)) return wake;
+    if (bell < 0) return Wait() ? Wake::Signalled : Wake::Closed;
+    // Registered before the state is looked at again: a set after this sees the poller and rings;
+    // a set before it is seen here.
+    pollers_.fetch_add(1, std::memory_order_seq_cst);
+    if (state_.load(std::memory_order_seq_cst) != kClear) {
+      pollers_.fetch_sub(1, std::memory_order_seq_cst);
+      continue;
+    }
+    pollfd watched[2] = {{fd, POLLIN, 0}, {bell, POLLIN, 0}};
+    const int ready = ::poll(watched, 2, timeoutMs);
+    pollers_.fetch_sub(1, std::memory_order_seq_cst);
+    if (watched[1].revents & POLLIN) {
+      uint64_t rings = 0;
+      (void)!::read(bell, &rings, sizeof rings);
+    }
+    if (ready == 0) return Take(wake) ? wake : Wake::TimedOut;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Wake::TimedOut;  // a watched descriptor gone bad: the caller looks again
+    if (Take(wake)) return wake;
+    if (watched[0].revents != 0) return Wake::Readable;
+  }
 }
 
 void KernelEvent::Set() {

@@ -14,6 +14,9 @@ namespace corvalen {
 class KernelEvent {
  public:
   KernelEvent(bool manualReset, bool initiallySet);
+  ~KernelEvent();
+  KernelEvent(const KernelEvent&) = delete;
+  KernelEvent& operator=(const KernelEvent&) = delete;
 
   void Set();
   void Reset();
@@ -24,16 +27,27 @@ class KernelEvent {
   // Wakes every waiter with false; later waits and sets do nothing.
   void Close();
 
+  // Waits for the event or for fd to have something to read, whichever comes first, at most
+  // timeoutMs. A signal is consumed as Wait consumes it; when both have come, the signal wins.
+  enum class Wake { Signalled, Readable, TimedOut, Closed };
+  Wake WaitOrReadable(int fd, int timeoutMs);
+
  private:
   static constexpr int kClear = 0;
   static constexpr int kSignalled = 1;
   static constexpr int kClosed = 2;
 
   void WakeWaiters(int count);
+  int Doorbell();
+  // Consumes the signal if there is one: Signalled or Closed, or nothing when clear.
+  bool Take(Wake& wake);
 
   const bool manual_;
   std::atomic<int> state_;
   std::atomic<int> waiters_{0};  // so a set with nobody waiting makes no system call
+  // A waiter in poll() cannot sleep on the futex, so a set also rings an eventfd it watches.
+  std::atomic<int> pollers_{0};
+  std::atomic<int> doorbell_{-1};
 };
 
 // Only ever tried, never waited on.

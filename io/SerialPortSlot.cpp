@@ -18,15 +18,33 @@ int32_t SerialPortSlot::BytesWaiting() {
   return count;
 }
 
+KernelEvent::Wake SerialPortSlot::WaitForTickOrBytes(KernelEvent& tick, bool watch) {
+  if (watch) {
+    inUse_.store(true);
+    const uint64_t install = installs_.load();
+    Comm95* port = published_.load();
+    if (port && install != notWatched_ && port->Fd() >= 0) {
+      const KernelEvent::Wake wake = tick.WaitOrReadable(port->Fd(), kWatchLimitMs);
+      inUse_.store(false);
+      return wake;
+    }
+    inUse_.store(false);
+  }
+  return tick.Wait() ? KernelEvent::Wake::Signalled : KernelEvent::Wake::Closed;
+}
+
+void SerialPortSlot::StopWatching() { notWatched_ = installs_.load(); }
+
 void SerialPortSlot::Install(std::unique_ptr<Comm95> port) {
   if (auto old = Remove()) old->Close();
   owned_ = std::move(port);
+  installs_.fetch_add(1);
   published_.store(owned_.get());
 }
 
 std::unique_ptr<Comm95> SerialPortSlot::Remove() {
   published_.store(nullptr);
-  while (inUse_.load()) std::this_thread::yield();  // one ioctl at most
+  while (inUse_.load()) std::this_thread::yield();  // one ioctl, or a wait until the next tick
   return std::move(owned_);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "io/Comm95.h"
+#include "io/KernelObjects.h"
 
 namespace corvalen {
 
@@ -13,16 +14,29 @@ class SerialSource {
   virtual ~SerialSource() = default;
   // -1 when there is no port.
   virtual int32_t BytesWaiting() = 0;
+  // Waits for the next tick, or for bytes to arrive when `watch` is set and there is a port to
+  // watch, so a byte is stamped when it comes rather than at the next tick.
+  virtual KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool /*watch*/) {
+    return tick.Wait() ? KernelEvent::Wake::Signalled : KernelEvent::Wake::Closed;
+  }
+  // The port woke the poller but held no byte (a hung-up device): watch it no more.
+  virtual void StopWatching() {}
 };
 
 // ComPort: the one serial port object, owned by the UI thread and asked by the poller. The
-// poller never blocks and never allocates: it marks itself in use, then looks; the UI thread
-// unpublishes a port and waits out a look in progress before it closes or replaces it.
+// poller never allocates: it marks itself in use, then looks; the UI thread unpublishes a port
+// and waits out a look in progress before it closes or replaces it. A wait for bytes counts as a
+// look, but never lasts longer than the next tick (a millisecond), or kWatchLimitMs when no tick
+// comes at all.
 class SerialPortSlot : public SerialSource {
  public:
+  static constexpr int kWatchLimitMs = 20;
+
   ~SerialPortSlot() override;
 
-  int32_t BytesWaiting() override;  // poller thread
+  int32_t BytesWaiting() override;                                               // poller thread
+  KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool watch) override;  // poller
+  void StopWatching() override;                                                  // poller
 
   Comm95* Port() const { return owned_.get(); }  // UI thread
   void Install(std::unique_ptr<Comm95> port);    // UI thread
@@ -32,6 +46,8 @@ class SerialPortSlot : public SerialSource {
   std::atomic<Comm95*> published_{nullptr};
   std::atomic<bool> inUse_{false};
   std::unique_ptr<Comm95> owned_;
+  std::atomic<uint64_t> installs_{0};
+  uint64_t notWatched_ = ~uint64_t{0};  // the install the poller stopped watching; its own
 };
 
 }  // namespace corvalen

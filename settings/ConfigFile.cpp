@@ -56,7 +56,7 @@ void DefaultParameters(Settings& s) {
 }
 
 void LoadParameters(Settings& s, Messages& messages) {
-  const auto data = ReadWholeFile(s.ProgramFolder + ConfigFileName);
+  const auto data = ReadWholeFile(s.ProgramFolder + ConfigFileName, kSettingsFileBytes);
   ParseResult result = ParseResult::BadNumber;  // an unreadable file is handled like a bad number
   if (data) {
     const auto lines = SplitLines(*data);

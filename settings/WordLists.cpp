@@ -10,7 +10,7 @@ std::string WordListPath(const std::string& setting, const std::string& defaultN
 }
 
 std::optional<std::vector<std::string>> ReadWordList(const std::string& path) {
-  const auto data = ReadWholeFile(path);
+  const auto data = ReadWholeFile(path, kWordListBytes);
   if (!data) return std::nullopt;
   return SplitLines(*data);
 }

@@ -56,7 +56,8 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     lines_.Lines(true, false);
     Start("SW2");
     QCOMPARE(main->Devices().SwitchBase(), 0x2F8);
-    QCOMPARE(lines_.writes.back(), (std::pair<int32_t, uint8_t>{0x2FC, 3}));
+    QTRY_VERIFY(!lines_.Writes().empty());  // the poller selects the switch at its first cycle
+    QCOMPARE(lines_.Writes().back(), (std::pair<int32_t, uint8_t>{0x2FC, 3}));
     QTest::qWait(300);
     QCOMPARE(main->Watch().Table().Count(), 1);
 

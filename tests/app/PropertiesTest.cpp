@@ -27,7 +27,7 @@ class PropertiesTest : public QObject, test::WindowFixture {
   test::FakePortIo io_;
 
   void Start(const std::function<void(Settings&)>& adjust = nullptr) {
-    io_.writes.clear();
+    io_.Forget();
     StartWindow(
         [&](Settings& s) {
           s.LapSoundMode = "0";
@@ -141,7 +141,7 @@ class PropertiesTest : public QObject, test::WindowFixture {
     RunDialog([](TForm2* d) { d->Button2->click(); });
     QCOMPARE(dir->Read("lap.cfg"), FormatParameters(initial));
     QVERIFY(main->Words().drivers.empty());  // not reloaded
-    QVERIFY(io_.writes.empty());
+    QVERIFY(io_.Writes().empty());
     QVERIFY(main->Devices().ComPort().Port() == nullptr);
   }
 
@@ -171,7 +171,7 @@ class PropertiesTest : public QObject, test::WindowFixture {
   void switchingThePortWhileRunning() {
     test::PtyPair com2;
     Start([](Settings& s) { s.PortDesignator = "COM2"; });
-    dir->Write("ports.cfg", "COM2=" + com2.path + "\n");
+    dir->Write("ports.cfg", "COM2=" + com2.path + "\nSW1=/nonexistent/sw1\n");
     main.reset();
     dir->Write("lap.cfg", FormatParameters(initial));  // the failed first open emptied nothing
     messages.shown.clear();
@@ -186,7 +186,8 @@ class PropertiesTest : public QObject, test::WindowFixture {
     });
     QVERIFY(main->Devices().ComPort().Port() == nullptr);
     QCOMPARE(main->Devices().SwitchBase(), 0x3F8);
-    QCOMPARE(io_.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
+    QTRY_COMPARE(io_.Writes(), (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
+    QCOMPARE(io_.Log(), std::vector<std::string>{"attach 1016 /nonexistent/sw1"});
     QCOMPARE(CfgLine(10), std::string("SW1"));
     QCOMPARE(main->Devices().Handoff().PrevDsr.load(), uint8_t{0});
 
@@ -196,6 +197,8 @@ class PropertiesTest : public QObject, test::WindowFixture {
     });
     QVERIFY(main->Devices().ComPort().Port() != nullptr);
     QCOMPARE(main->Devices().SwitchBase(), 0);
+    QTRY_COMPARE(io_.Log().size(), std::size_t{2});
+    QCOMPARE(io_.Log().back(), std::string("release 1016"));
     QCOMPARE(CfgLine(10), std::string("COM2"));
     QVERIFY(messages.shown.empty());
   }

@@ -6,6 +6,7 @@
 #include "io/PortSwitch.h"
 #include "io/TimerEvent.h"
 #include "tests/support/FakePortIo.h"
+#include "tests/support/PtyPair.h"
 
 namespace corvalen {
 namespace {
@@ -21,7 +22,10 @@ uint32_t FakeTick() { return g_tick; }
 
 class PollerTest : public ::testing::Test {
  protected:
-  PollerTest() { g_tick = 1000; }
+  PollerTest() {
+    g_tick = 1000;
+    switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::Zero);
+  }
   void SampleAt(uint32_t tick) {
     g_tick = tick;
     cycle.Sample();
@@ -30,9 +34,9 @@ class PollerTest : public ::testing::Test {
 
   InputHandoff h;
   FakeSerial serial;
-  std::atomic<int32_t> base{0x3F8};
+  SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle{h, serial, base, io, &FakeTick};
+  ComInCycle cycle{h, serial, switches, io, &FakeTick};
 };
 
 TEST_F(PollerTest, RisingEdgesOnlyWithBothLevels) {
@@ -93,15 +97,35 @@ TEST_F(PollerTest, NoSwitchSampleWhilePending) {
 }
 
 TEST_F(PollerTest, TheTwoSeedings) {
-  io.Lines(true, false);           // contact closed
-  SeedSwitchLevels(h, io, 0x3F8);  // start-up samples the lines
+  io.Lines(true, false);                                                    // contact closed
+  switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::FromLines);  // start-up
   SampleAt(1);
-  EXPECT_EQ(h.SwitchPending.load(), 0);
+  EXPECT_EQ(h.SwitchPending.load(), 0) << "a contact closed at start-up is no lap";
+  EXPECT_EQ(io.readCount.load(), 2) << "one read seeds both levels, one samples";
 
-  h.PrevDsr.store(0);  // the properties dialog sets 0 without sampling
-  h.PrevCts.store(0);
+  switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::Zero);  // the dialog
   SampleAt(2);
-  EXPECT_EQ(h.SwitchPending.load(), 1);
+  EXPECT_EQ(h.SwitchPending.load(), 1) << "chosen in the dialog, a closed contact is a lap";
+}
+
+// The poller makes every change itself, at the head of a cycle: the device is let go and opened
+// afresh each time, so an adapter plugged in again or a changed "ports.cfg" takes effect.
+TEST_F(PollerTest, EachSelectionReopensTheDeviceAndDeselectingLetsItGo) {
+  SampleAt(1);
+  switches.Select(0x2F8, "/dev/sw2", SwitchSelection::Seeding::Zero);
+  SampleAt(2);
+  switches.Select(0, "", SwitchSelection::Seeding::Zero);
+  SampleAt(3);
+  switches.Select(0x2F8, "/dev/usb-new", SwitchSelection::Seeding::Zero);
+  SampleAt(4);
+  EXPECT_EQ(io.Log(),
+            (std::vector<std::string>{"attach 1016 /dev/sw1", "release 1016", "attach 760 /dev/sw2",
+                                      "release 760", "attach 760 /dev/usb-new"}));
+  EXPECT_EQ(io.Writes(),
+            (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}, {0x2FC, 3}, {0x2FC, 3}}))
+      << "DTR and RTS on at every selection";
+  EXPECT_EQ(io.lastRead.load(), 0x2FE);
+  EXPECT_EQ(switches.Requested(), 0x2F8);
 }
 
 TEST_F(PollerTest, SerialBytesAreStampedAtTheSampleThatSawThem) {
@@ -118,7 +142,7 @@ TEST_F(PollerTest, SerialBytesAreStampedAtTheSampleThatSawThem) {
 
 TEST_F(PollerTest, NoPortAndNoSwitchNeverSetAFlag) {
   serial.waiting = -1;  // no port, or a failed query
-  base.store(0);
+  switches.Select(0, "", SwitchSelection::Seeding::Zero);
   io.Lines(true, true);
   for (uint32_t t = 0; t < 100; ++t) SampleAt(t);
   EXPECT_EQ(h.SerialPending.load(), 0);
@@ -126,27 +150,22 @@ TEST_F(PollerTest, NoPortAndNoSwitchNeverSetAFlag) {
   EXPECT_EQ(io.readCount.load(), 0);
 }
 
-TEST(PortSwitch, SetUpWritesDtrAndRtsAndSelectsTheBase) {
+TEST(PortSwitch, DesignatorsSelectTheirBase) {
   const struct {
     const char* name;
     int32_t base;
   } cases[] = {{"SW1", 0x3F8}, {"SW2", 0x2F8}, {"SW3", 0x3E8}, {"SW4", 0x2E8},
                {"COM1", 0},    {"sw1", 0},     {"", 0},        {"SW5", 0}};
   for (const auto& c : cases) EXPECT_EQ(SwitchBaseFor(c.name), c.base) << c.name;
-  std::atomic<int32_t> base{0};
-  test::FakePortIo io;
-  SetUpPortSwitch(base, io, 0x2F8);
-  EXPECT_EQ(base.load(), 0x2F8);
-  EXPECT_EQ(io.writes, (std::vector<std::pair<int32_t, uint8_t>>{{0x2FC, 3}}));
 }
 
 // The threads: one poller cycle per "ComInGet", merged ticks, and a clean stop.
 TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
   InputHandoff h;
   FakeSerial serial;
-  std::atomic<int32_t> base{0};
+  SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle(h, serial, base, io, &FakeTick);
+  ComInCycle cycle(h, serial, switches, io, &FakeTick);
   auto exec = std::make_shared<KernelEvent>(true, false);
   auto get = std::make_shared<KernelEvent>(false, false);
   exec->Set();
@@ -164,6 +183,46 @@ TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
   exec->Reset();
   get->Set();
   EXPECT_TRUE(poller.Join(2000)) << "the poller returns once exec is reset";
+}
+
+// Between ticks the poller also waits for the port: a byte is stamped when it comes, not at the
+// next tick. Here no tick comes at all, so only the byte can wake it. A port that hangs up wakes
+// it without a byte; it is then watched no more rather than waking the poller over and over.
+std::atomic<int> g_samples{0};
+uint32_t CountingTick() { return static_cast<uint32_t>(++g_samples); }
+
+TEST(PollerThread, ABytesIsStampedWhenItArrivesAndAHungUpPortIsLeftAlone) {
+  InputHandoff h;
+  SerialPortSlot slot;
+  auto pty = std::make_unique<test::PtyPair>();
+  auto port = std::make_unique<Comm95>();
+  ASSERT_EQ(port->Open(pty->path, 9600), 0);
+  Comm95* reader = port.get();
+  slot.Install(std::move(port));
+  SwitchSelection switches;
+  test::FakePortIo io;
+  ComInCycle cycle(h, slot, switches, io, &CountingTick);
+  auto exec = std::make_shared<KernelEvent>(true, true);
+  auto get = std::make_shared<KernelEvent>(false, false);  // never set: no ticks
+  TComIn poller(cycle, exec, get);
+  poller.start();
+
+  ASSERT_TRUE(pty->Send("@"));
+  for (int i = 0; i < 2000 && !h.SerialPending.load(std::memory_order_acquire); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(h.SerialPending.load(std::memory_order_acquire), 1) << "the byte woke the poller";
+  EXPECT_EQ(h.SerialCount, 1);
+  char byte;
+  ASSERT_EQ(reader->Read(&byte, 1), 1);
+  h.SerialPending.store(0, std::memory_order_release);
+
+  pty.reset();  // the other end goes: the port reads as hung up from now on
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_LT(g_samples.load(), 10) << "a hung-up port must not keep waking the poller";
+
+  exec->Reset();
+  get->Set();
+  EXPECT_TRUE(poller.Join(2000));
 }
 
 TEST(RelayThread, TurnsEveryStartIntoComInGetAndEndsWhenClosed) {

@@ -165,9 +165,9 @@ TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
   reader.source = &source;
 
   InputHandoff h;
-  std::atomic<int32_t> base{0};
+  SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle(h, source, base, io, [] { return 5000u; });
+  ComInCycle cycle(h, source, switches, io, [] { return 5000u; });
   std::atomic<bool> stop{false};
   std::thread poller([&] {
     while (!stop.load()) cycle.Sample();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -50,6 +51,43 @@ TEST(KernelObjects, SetWakesABlockedWaiter) {
   event.Set();
   waiter.join();
   EXPECT_FALSE(event.TryWait());
+}
+
+// The poller's wait between ticks: the tick, or bytes on the device, whichever comes first.
+TEST(KernelObjects, WaitOrReadableTakesWhicheverComesFirst) {
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  KernelEvent tick(false, false);
+  EXPECT_EQ(tick.WaitOrReadable(pipe[0], 10), KernelEvent::Wake::TimedOut);
+
+  tick.Set();
+  EXPECT_EQ(tick.WaitOrReadable(pipe[0], 1000), KernelEvent::Wake::Signalled);
+  EXPECT_FALSE(tick.TryWait()) << "the signal was consumed";
+
+  ASSERT_EQ(::write(pipe[1], "@", 1), 1);
+  EXPECT_EQ(tick.WaitOrReadable(pipe[0], 1000), KernelEvent::Wake::Readable);
+  tick.Set();
+  EXPECT_EQ(tick.WaitOrReadable(pipe[0], 1000), KernelEvent::Wake::Signalled)
+      << "with both there, the signal wins";
+
+  char byte;
+  ASSERT_EQ(::read(pipe[0], &byte, 1), 1);
+  std::thread setter([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tick.Set();
+  });
+  EXPECT_EQ(tick.WaitOrReadable(pipe[0], 10000), KernelEvent::Wake::Signalled)
+      << "a set while it polls wakes it";
+  setter.join();
+
+  std::thread closer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tick.Close();
+  });
+  EXPECT_EQ(tick.WaitOrReadable(pipe[0], 10000), KernelEvent::Wake::Closed);
+  closer.join();
+  ::close(pipe[0]);
+  ::close(pipe[1]);
 }
 
 TEST(KernelObjects, MutexIsOnlyTried) {

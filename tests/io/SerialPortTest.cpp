@@ -1,6 +1,7 @@
 // The serial port over a real pseudo-terminal pair; never a machine port.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +93,17 @@ TEST(Comm95, OpenIsExclusive) {
   EXPECT_EQ(second.Open(pty.path, 9600), -1);
 }
 
+// The flag stays on the device while any other handle to it lives (here the pair's own), so a
+// close that does not clear it leaves the port unopenable for an ordinary user.
+TEST(Comm95, CloseClearsTheExclusiveFlag) {
+  if (geteuid() == 0) GTEST_SKIP() << "root is not held off by an exclusive tty";
+  Pty pty;
+  Comm95 port;
+  ASSERT_EQ(port.Open(pty.path, 9600), 0);
+  ASSERT_EQ(port.Close(), 0);
+  EXPECT_EQ(port.Open(pty.path, 9600), 0) << "the same port opens again after a close";
+}
+
 TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   Pty a, b;
   SerialPortSlot slot;
@@ -115,17 +127,69 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   EXPECT_EQ(slot.BytesWaiting(), -1);
 }
 
-TEST(PortsConfig, DefaultsAndOverrides) {
+TEST(PortsConfig, DefaultsWithoutAFile) {
   test::TempDir dir;
-  EXPECT_EQ(DevicePathFor("COM1", dir.Path()), "/dev/ttyS0");
-  EXPECT_EQ(DevicePathFor("SW4", dir.Path()), "/dev/ttyS3");
-  EXPECT_EQ(DevicePathFor("COM5", dir.Path()), "");
-  dir.Write("ports.cfg",
-            "# adapters\r\nCOM1=/dev/ttyUSB0\n\nSW2=/dev/ttyACM1\r\nCOMX=/dev/null\r\n"
-            "COM12=/dev/zero\r\ncom3=/dev/lower\r\n");
-  EXPECT_EQ(DevicePathFor("COM1", dir.Path()), "/dev/ttyUSB0");
-  EXPECT_EQ(DevicePathFor("SW2", dir.Path()), "/dev/ttyACM1");
-  EXPECT_EQ(DevicePathFor("COM3", dir.Path()), "/dev/ttyS2") << "names are exact";
+  const PortsConfig ports = PortsConfig::Read(dir.Path());
+  EXPECT_EQ(ports.DeviceFor("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(ports.DeviceFor("SW4"), "/dev/ttyS3");
+  EXPECT_EQ(ports.DeviceFor("COM5"), "");
+  EXPECT_TRUE(ports.Problems().empty());
+}
+
+// Each file maps COM1; what it holds around that decides whether the line is understood.
+TEST(PortsConfig, WhatALineMayHoldAndWhatIsReported) {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* com1;
+    int problems;
+  } cases[] = {
+      {"plain", "COM1=/dev/ttyUSB0\n", "/dev/ttyUSB0", 0},
+      {"CR LF and comments", "# adapters\r\n\r\nCOM1=/dev/ttyUSB0\r\n", "/dev/ttyUSB0", 0},
+      {"UTF-8 byte-order mark",
+       "\xEF\xBB\xBF"
+       "COM1=/dev/ttyUSB0\r\n",
+       "/dev/ttyUSB0", 0},
+      {"blanks around name, = and path", "  COM1 =\t/dev/ttyUSB0  \n", "/dev/ttyUSB0", 0},
+      {"indented comment", "   # COM1=/dev/nothing\nCOM1=/dev/ttyUSB0\n", "/dev/ttyUSB0", 0},
+      {"unknown name", "COM1=/dev/ttyUSB0\nCOM12=/dev/zero\n", "/dev/ttyUSB0", 1},
+      {"names are exact", "com1=/dev/lower\n", "/dev/ttyS0", 1},
+      {"no =", "COM1 /dev/ttyUSB0\n", "/dev/ttyS0", 1},
+      {"no path", "COM1=\n", "/dev/ttyS0", 1},
+      {"UTF-16",
+       std::string("\xFF\xFE"
+                   "C\0O\0M\0"
+                   "1\0=\0/\0",
+                   16),
+       "/dev/ttyS0", 1},
+      {"NUL byte", std::string("COM1=/dev/ttyUSB0\nSW1=/dev/a\0b\nCOM2=/dev/x\n", 39),
+       "/dev/ttyUSB0", 1},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    dir.Write("ports.cfg", c.file);
+    const PortsConfig ports = PortsConfig::Read(dir.Path());
+    EXPECT_EQ(ports.DeviceFor("COM1"), c.com1) << c.name;
+    EXPECT_EQ(static_cast<int>(ports.Problems().size()), c.problems) << c.name;
+    for (const auto& p : ports.Problems())
+      EXPECT_NE(p.find(dir.File("ports.cfg")), std::string::npos) << "names the file: " << p;
+  }
+}
+
+TEST(PortsConfig, TheReportNamesTheLine) {
+  test::TempDir dir;
+  dir.Write("ports.cfg", "# ok\nCOM1=/dev/ttyUSB0\nCOM 1 = x = y\n");
+  const PortsConfig ports = PortsConfig::Read(dir.Path());
+  ASSERT_EQ(ports.Problems().size(), 1u);
+  EXPECT_NE(ports.Problems()[0].find("line 3"), std::string::npos) << ports.Problems()[0];
+  EXPECT_NE(ports.Problems()[0].find("COM 1 = x = y"), std::string::npos);
+}
+
+// A FIFO would block a plain read for ever; a special file is unreadable, and the defaults hold.
+TEST(PortsConfig, ASpecialFileIsNotWaitedOn) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("ports.cfg").c_str(), 0600), 0);
+  EXPECT_EQ(PortsConfig::Read(dir.Path()).DeviceFor("COM1"), "/dev/ttyS0");
 }
 
 }  // namespace

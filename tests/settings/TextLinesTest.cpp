@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "base/IntText.h"
 #include "base/TextLines.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {
@@ -54,6 +56,38 @@ TEST(TextToInt, AcceptsLeadingBlanksAndOneSignOnly) {
       {"0x10", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LeadingInteger, ReadsWhatAFormattedScanReads) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {"45s", 45},
+      {"  -3x", -3},
+      {"+7", 7},
+      {"x45", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"99999999999", INT32_MAX},
+      {"-99999999999", INT32_MIN},
+      {"\t12", 12},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LeadingInteger(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Settings files are read whole but never waited on: what is not a regular file is unreadable,
+// and a file is read only up to the bound for what it holds.
+TEST(ReadWholeFile, RegularFilesOnlyAndUpToTheBound) {
+  test::TempDir dir;
+  dir.Write("plain.txt", "abcdef");
+  EXPECT_EQ(ReadWholeFile(dir.File("plain.txt"), 100), "abcdef");
+  EXPECT_EQ(ReadWholeFile(dir.File("plain.txt"), 4), "abcd");
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadWholeFile(dir.File("fifo"), 100).has_value());
+  EXPECT_FALSE(ReadWholeFile(dir.Path(), 100).has_value()) << "a folder";
+  EXPECT_FALSE(ReadWholeFile(dir.File("missing"), 100).has_value());
+  EXPECT_FALSE(ReadWholeFile("", 100).has_value());
 }
 
 }  // namespace
