@@ -64,6 +64,7 @@ void Measure(const char* label, int busyThreads, int samples) {
   NoSwitch io;
   DeviceInputs inputs(settings, messages, &io, &MicroTick);
   inputs.StartRelay();
+  inputs.ReadPorts(true);
   inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
   if (settings.PortDesignator.empty()) return;
   inputs.StartPoller();
