@@ -6,10 +6,23 @@
 
 namespace corvalen {
 
-// The user's long time format without its time-zone part: hours, separator, two-digit minutes and
-// seconds, and the morning/afternoon designator where the locale uses a 12-hour clock.
-QString LongTimeFormat(const QLocale& locale);
+// How the user's locale writes a time of day, read off its short time format: the hour field
+// (with or without a leading zero, 0-23 or 1-12), the separator, and where the morning or
+// afternoon word stands in a 12-hour locale.
+struct TimeShape {
+  enum class Designator { None, Before, After };
+  bool twoDigitHour = false;
+  bool twelveHour = false;
+  QString separator = QStringLiteral(":");
+  Designator designator = Designator::None;
+};
+TimeShape TimeShapeOf(const QLocale& locale);
+
+// The long time of the Time column and the clock: hours, the separator, two-digit minutes, the
+// separator, two-digit seconds; the locale's morning or afternoon word before or after it, one
+// space apart, where the locale uses a 12-hour clock. Digits are always 0-9.
 std::string LongTimeText(const QTime& time, const QLocale& locale = QLocale::system());
+
 // "yymmdd_hhmmss", the name of a run's lap data file.
 std::string FileStamp(const QDateTime& when);
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,7 +69,8 @@ void FillPickList(QComboBox* box, const std::vector<std::string>& words) {
   const QSignalBlocker quiet(box);
   const QString shown = box->currentText();
   box->clear();
-  for (const auto& w : words) box->addItem(Local(w));
+  // Each entry keeps its own bytes, which a pick stores as they are.
+  for (const auto& w : words) box->addItem(Local(w), QByteArray::fromStdString(w));
   box->setEditText(shown);
 }
 
@@ -202,6 +204,12 @@ void TLapMain::BuildDataEdit() {
     box->setFont(DesignFont(16));
     box->setGeometry(104, y, 377, 24);
     box->setToolTip(hint);
+    // The racer may type any text: matching entries are offered in a list below, and what was
+    // typed stays as typed (no completion into the box, no change of case).
+    auto* offer = new QCompleter(box->model(), box);
+    offer->setCompletionMode(QCompleter::PopupCompletion);
+    offer->setCaseSensitivity(Qt::CaseSensitive);
+    box->setCompleter(offer);
     return box;
   };
   MakeLabel(GroupBox1, QStringLiteral("Driver"), 19, 24, 62);
@@ -209,9 +217,15 @@ void TLapMain::BuildDataEdit() {
   MakeLabel(GroupBox1, QStringLiteral("Comment"), 19, 8, 84);
   DataComment = makePickList(84, QStringLiteral("Comment"));
   connect(ComboBox2, &QComboBox::editTextChanged, this, &TLapMain::ComboBox2Exit);
-  connect(ComboBox2, &QComboBox::activated, this, &TLapMain::ComboBox2Exit);
+  connect(ComboBox2, &QComboBox::activated, this, [this](int i) {
+    StoreDriver(sw_, ComboBox2->itemData(i).toByteArray().toStdString());
+    Sync();
+  });
   connect(DataComment, &QComboBox::editTextChanged, this, &TLapMain::DataCommentExit);
-  connect(DataComment, &QComboBox::activated, this, &TLapMain::DataCommentExit);
+  connect(DataComment, &QComboBox::activated, this, [this](int i) {
+    StoreComment(sw_, DataComment->itemData(i).toByteArray().toStdString());
+    Sync();
+  });
 }
 
 void TLapMain::BuildMenus() {

@@ -127,7 +127,7 @@ void TLapMain::S1Click() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setDirectory(Local(settings_.SaveFolder));
+  dialog.setDirectory(StartFolder(settings_.SaveFolder));
   dialog.selectFile(Local(proposed));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   WriteLapFile(Bytes(dialog.selectedFiles().first()));
@@ -187,12 +187,12 @@ void TLapMain::ListBox1Click() {
 }
 
 void TLapMain::ComboBox2Exit() {
-  StoreDriver(sw_, Bytes(ComboBox2->currentText()));
+  StoreDriver(sw_, BytesKeeping(sw_.Fields().driver, ComboBox2->currentText()));
   Sync();
 }
 
 void TLapMain::DataCommentExit() {
-  StoreComment(sw_, Bytes(DataComment->currentText()));
+  StoreComment(sw_, BytesKeeping(sw_.Fields().comment, DataComment->currentText()));
   Sync();
 }
 

@@ -1,6 +1,8 @@
 #include "base/DesignUi.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace corvalen {
@@ -40,7 +42,25 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y
   return label;
 }
 
-QString Local(const std::string& bytes) { return QString::fromLocal8Bit(bytes); }
-std::string Bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+QString Local(const std::string& bytes) {
+  const QByteArray raw = QByteArray::fromStdString(bytes);
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8(raw);
+  if (!utf8.hasError()) return text;
+  QStringDecoder cp932("Shift_JIS");
+  if (!cp932.isValid()) return text;
+  const QString decoded = cp932(raw);
+  return cp932.hasError() ? text : decoded;
+}
+
+QString StartFolder(const std::string& folder) {
+  return folder.empty() ? QDir::currentPath() : Local(folder);
+}
+
+std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
+
+std::string BytesKeeping(const std::string& original, const QString& shown) {
+  return Local(original) == shown ? original : Bytes(shown);
+}
 
 }  // namespace corvalen

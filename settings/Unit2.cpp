@@ -1,9 +1,11 @@
 #include "settings/Unit2.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +50,7 @@ TForm2::TForm2(Settings& settings, RunView run, Messages& messages, QWidget* par
   Button2->setAutoDefault(true);
   Button3 = new QPushButton(QStringLiteral("Cansel"), this);
   Button3->setGeometry(356, 282, 75, 25);
-  Button3->setAutoDefault(false);
+  Button3->setAutoDefault(true);  // Enter presses the focused button, OK otherwise
   connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
   connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
 
@@ -255,9 +257,20 @@ void TForm2::Edit3Exit() {
   Edit3->setText(QString::number(LastInterval_));
 }
 
+// The field is left when the focus moves to another control of the dialog; a message box or
+// another window taking the focus is no leaving (the rule would rewrite the field behind the box).
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit3 && event->type() == QEvent::FocusOut) Edit3Exit();
+  if (watched == Edit3 && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) Edit3Exit();
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+// Closing from the window frame counts as "Cansel"; Escape still does nothing.
+void TForm2::closeEvent(QCloseEvent* event) {
+  Button3Click();
+  event->accept();
 }
 
 bool TForm2::TakeInteger(QLineEdit* field, int32_t& into) {
@@ -277,7 +290,7 @@ void TForm2::ChooseFile(QLineEdit* field, bool preset) {
   dialog.setNameFilter(QStringLiteral("All Files (*)"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (preset) {
-    dialog.setDirectory(Local(settings_.SaveFolder));
+    dialog.setDirectory(StartFolder(settings_.SaveFolder));
     dialog.selectFile(FileNamePart(field->text()));
   } else if (!openFolder_.isEmpty()) {
     dialog.setDirectory(openFolder_);
@@ -290,13 +303,15 @@ void TForm2::ChooseFile(QLineEdit* field, bool preset) {
 void TForm2::Button8Click() {
   int32_t size = 0;
   if (!TakeInteger(Edit4, size)) return;
-  QFont initial;
-  initial.setFamily(Edit8->text());
+  // The stored face may be a design name rendered by its substitute: the dialog starts on the
+  // face that is actually shown, and a face left as it was keeps its stored name.
+  const QString shownFace = QFontInfo(FaceFont(Edit8->text())).family();
+  QFont initial(shownFace);
   if (size > 0) initial.setPointSize(size);
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, initial, this);
   if (!ok) return;
-  Edit8->setText(chosen.family());
+  if (chosen.family() != shownFace) Edit8->setText(chosen.family());
   Edit4->setText(QString::number(chosen.pointSize()));
 }
 
@@ -307,11 +322,11 @@ void TForm2::Button2Click() {
   if (RadioButton1->isChecked()) s.LapSoundMode = "0";
   if (RadioButton2->isChecked()) s.LapSoundMode = "1";
   if (RadioButton3->isChecked()) s.LapSoundMode = "2";
-  s.LapSoundFile = Bytes(Edit1->text());
+  s.LapSoundFile = BytesKeeping(s.LapSoundFile, Edit1->text());
   if (RadioButton4->isChecked()) s.AlarmSoundMode = "0";
   if (RadioButton5->isChecked()) s.AlarmSoundMode = "1";
   if (RadioButton6->isChecked()) s.AlarmSoundMode = "2";
-  s.AlarmSoundFile = Bytes(Edit2->text());
+  s.AlarmSoundFile = BytesKeeping(s.AlarmSoundFile, Edit2->text());
 
   s.PortDesignator.clear();
   for (int i = 0; i < 4 && s.PortDesignator.empty(); ++i)
@@ -320,17 +335,19 @@ void TForm2::Button2Click() {
     if (switchPorts_[i]->isChecked()) s.PortDesignator = kSwitchPorts[i];
 
   if (!TakeInteger(Edit3, s.AlarmInterval)) return;
-  s.ListFontName = Bytes(Edit8->text());
+  s.ListFontName = BytesKeeping(s.ListFontName, Edit8->text());
   if (!TakeInteger(Edit4, s.ListFontSize)) return;
 
   s.AutoSave = CheckBox1->isChecked() ? 1 : 0;
-  s.DriversFile = Edit5->text().isEmpty() ? DefaultDriversFile : Bytes(Edit5->text());
-  s.CommentsFile = Edit6->text().isEmpty() ? DefaultCommentsFile : Bytes(Edit6->text());
+  s.DriversFile =
+      Edit5->text().isEmpty() ? DefaultDriversFile : BytesKeeping(s.DriversFile, Edit5->text());
+  s.CommentsFile =
+      Edit6->text().isEmpty() ? DefaultCommentsFile : BytesKeeping(s.CommentsFile, Edit6->text());
 
   // "Lap data" holds the file name only when it was filled while running; a run started by a
   // device while the dialog was open leaves "Counter Stop" in it, which is no file name.
   if (run_.running() && lapDataFilledWhileRunning_) {
-    s.SaveFileName = Bytes(Edit7->text());
+    s.SaveFileName = BytesKeeping(s.SaveFileName, Edit7->text());
     const auto slash = s.SaveFileName.rfind('/');
     if (slash != std::string::npos) s.SaveFolder = s.SaveFileName.substr(0, slash + 1);
   }

@@ -79,6 +79,7 @@ class TForm2 : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void reject() override {}  // Escape does nothing; only "Cansel" cancels
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -278,6 +278,43 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(main->Config().SaveFileName.substr(dir->Path().size()), proposed);
   }
 
+  // The pick lists offer their entries but never change what is typed: no completion into the
+  // box, no change of case, and a prefix of an entry can be entered.
+  void pickListsKeepWhatWasTyped() {
+    StopWindow();
+    StartWindow(nullptr, kNowherePorts, nullptr, {{"Drivers.txt", "Bob Smith\r\nAnn\r\n"}});
+    auto* driver = main->findChildren<QComboBox*>().at(0);
+    QCOMPARE(driver->toolTip(), QStringLiteral("Driver name"));
+    QCOMPARE(driver->count(), 2);
+    const struct { const char* typed; } cases[] = {{"bob"}, {"Bo"}, {"Bob Smith"}, {"ann smith"}};
+    for (const auto& c : cases) {
+      driver->lineEdit()->setFocus();
+      driver->lineEdit()->clear();
+      QTest::keyClicks(driver->lineEdit(), QString::fromUtf8(c.typed));
+      QCOMPARE(main->Watch().CurrentDriver(), std::string(c.typed));
+      main->LapButton()->setFocus();  // leaving the field stores what it shows
+      QApplication::processEvents();
+      QCOMPARE(main->Watch().CurrentDriver(), std::string(c.typed));
+      QCOMPARE(driver->currentText(), QString::fromUtf8(c.typed));
+    }
+  }
+
+  // Text from older systems is code page 932: it shows decoded and is stored byte for byte.
+  void codePage932EntriesAreShownAndKeptByteForByte() {
+    const std::string a = "\x82\xA0";  // "あ" in code page 932
+    StopWindow();
+    StartWindow(nullptr, kNowherePorts, nullptr, {{"Comments.txt", a + "\r\n"}});
+    auto* comment = main->findChildren<QComboBox*>().at(1);
+    QCOMPARE(comment->itemText(0), QString::fromUtf8("あ"));
+    comment->setCurrentIndex(0);
+    emit comment->activated(0);
+    QCOMPARE(main->Watch().PendingComment(), a);
+    comment->lineEdit()->setFocus();
+    main->LapButton()->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(main->Watch().PendingComment(), a);  // leaving it unchanged keeps the bytes
+  }
+
   // A press handled late still counts from the moment the system saw it; a stamp that cannot be
   // trusted (over a second old) counts as now.
   void pressesTakeTheTimeOfTheirEvent() {

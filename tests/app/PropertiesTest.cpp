@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +49,62 @@ class PropertiesTest : public QObject, test::WindowFixture {
   std::string CfgLine(int index) { return SplitLines(dir->Read("lap.cfg"))[index]; }
 
  private slots:
+  // Enter presses the focused button: on "Cansel" it cancels; closing from the frame cancels too.
+  void enterOnCanselAndTheFrameCancel() {
+    Start();
+    const std::string before = dir->Read("lap.cfg");
+    bool accepted = true;
+    RunDialog([&](TForm2* d) {
+      d->Edit3->setText(QStringLiteral("77"));
+      d->Button3->setFocus();
+      QTest::keyClick(d->Button3, Qt::Key_Return);
+      accepted = d->result() == QDialog::Accepted;
+    });
+    QVERIFY(!accepted);
+    QCOMPARE(main->Config().AlarmInterval, 0);
+    RunDialog([&](TForm2* d) {
+      d->Edit3->setText(QStringLiteral("77"));
+      d->close();
+      accepted = d->result() == QDialog::Accepted;
+      QVERIFY(!d->isVisible());
+    });
+    QVERIFY(!accepted);
+    QCOMPARE(dir->Read("lap.cfg"), before);
+  }
+
+  // The interval's leave rule runs when the focus moves inside the dialog, not when a message box
+  // or another window takes it.
+  void intervalLeaveRuleOnlyWithinTheDialog() {
+    Start();
+    RunDialog([](TForm2* d) {
+      d->Edit3->setText(QStringLiteral("12x"));
+      QFocusEvent toABox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(d->Edit3, &toABox);
+      QCOMPARE(d->Edit3->text(), QStringLiteral("12x"));
+      QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(d->Edit3, &tabbedAway);
+      QCOMPARE(d->Edit3->text(), QStringLiteral("12"));
+    });
+  }
+
+  // Texts of older systems (code page 932) go back into "lap.cfg" byte for byte when untouched.
+  void untouchedTextsKeepTheirBytes() {
+    const std::string sound = "C:\\\x83\x54\x83\x45\x83\x93\x83\x68.wav";  // サウンド
+    const std::string font = "\x82\x6C\x82\x72 \x96\xBE\x92\xA9";          // ＭＳ 明朝
+    Start([&](Settings& s) {
+      s.LapSoundFile = sound;
+      s.ListFontName = font;
+      s.DriversFile = "\x83\x68.txt";
+    });
+    RunDialog([](TForm2* d) {
+      QCOMPARE(d->Edit8->text(), QString::fromUtf8("ＭＳ 明朝"));
+      d->Button2->click();
+    });
+    QCOMPARE(CfgLine(2), sound);
+    QCOMPARE(CfgLine(6), font);
+    QCOMPARE(CfgLine(8), std::string("\x83\x68.txt"));
+  }
+
   void cleanup() { StopWindow(); }
 
   void fillByRunState() {

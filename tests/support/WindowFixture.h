@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "settings/ConfigFile.h"
@@ -22,9 +24,12 @@ class WindowFixture {
   static constexpr const char* kNowherePorts =
       "COM1=/nonexistent/1\nCOM2=/nonexistent/2\nCOM3=/nonexistent/3\nCOM4=/nonexistent/4\n";
 
+  // `files` are written into the program folder too, before the start.
   void StartWindow(const std::function<void(Settings&)>& adjust = nullptr,
-                   const std::string& portsCfg = kNowherePorts, PortIo* portIo = nullptr) {
+                   const std::string& portsCfg = kNowherePorts, PortIo* portIo = nullptr,
+                   const std::vector<std::pair<std::string, std::string>>& files = {}) {
     dir = std::make_unique<TempDir>();
+    for (const auto& [name, bytes] : files) dir->Write(name, bytes);
     DefaultParameters(initial);
     initial.ListFontName = "DejaVu Sans";
     initial.SaveFolder = dir->Path();

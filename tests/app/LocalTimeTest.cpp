@@ -1,0 +1,32 @@
+// The long time of the Time column and the clock, in the locales racers use.
+#include <gtest/gtest.h>
+
+#include "app/LocalTime.h"
+
+namespace corvalen {
+namespace {
+
+TEST(LongTimeText, HoursSeparatorMinutesSecondsAndTheDayPeriodWhereTheLocaleUsesOne) {
+  const struct {
+    const char* locale;
+    int hour;
+    const char* text;
+  } cases[] = {
+      {"C", 14, "14:05:09"},        {"C", 9, "09:05:09"},          {"en_US", 14, "2:05:09 PM"},
+      {"en_US", 0, "12:05:09 AM"},  {"en_US", 12, "12:05:09 PM"},  {"ja_JP", 14, "14:05:09"},
+      {"ja_JP", 9, "9:05:09"},      {"es_ES", 14, "14:05:09"},     {"ko_KR", 14, "오후 2:05:09"},
+      {"ko_KR", 9, "오전 9:05:09"}, {"zh_TW", 14, "下午 2:05:09"}, {"de_DE", 9, "09:05:09"},
+      {"ar_EG", 14, "2:05:09 م"},   {"fi_FI", 14, "14.05.09"},     {"da_DK", 9, "09.05.09"},
+  };
+  for (const auto& c : cases) {
+    const QLocale locale(QString::fromLatin1(c.locale));
+    EXPECT_EQ(LongTimeText(QTime(c.hour, 5, 9), locale), c.text) << c.locale << " " << c.hour;
+  }
+}
+
+TEST(FileStamp, YearMonthDayUnderscoreTwentyFourHourTime) {
+  EXPECT_EQ(FileStamp(QDateTime(QDate(2026, 12, 16), QTime(4, 5, 9))), "261216_040509");
+}
+
+}  // namespace
+}  // namespace corvalen
