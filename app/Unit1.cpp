@@ -20,6 +20,7 @@
 
 #include "app/ReadOut.h"
 #include "app/Version.h"
+#include "base/DesignGroupBox.h"
 #include "base/DesignUi.h"
 #include "engine/Clear.h"
 #include "io/TickCount.h"
@@ -31,6 +32,9 @@
 
 namespace corvalen {
 namespace {
+
+// The client area of the window design, under the menu bar.
+constexpr int kClientHeight = 404;
 
 QLabel* MakeReadOut(QWidget* parent, const QString& text, int pixels, const QRect& place,
                     const QString& hint) {
@@ -99,7 +103,7 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
   // The window sees every key before the focused control does, and the events of its controls
   // that the handlers need (LAP's mouse presses, the pick lists' focus loss, the client's size).
   qApp->installEventFilter(this);
-  resize(514, 404 + menuBar()->sizeHint().height());
+  resize(514, kClientHeight + menuBar()->sizeHint().height());
 }
 
 // The device chain stops with its member, before any control goes.
@@ -113,7 +117,7 @@ void TLapMain::BuildWindow() {
   Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
   Bevel1->setGeometry(0, 27, 513, 3);
 
-  MakeLabel(client_, QStringLiteral("Split"), 21, 8, 45);
+  MakeLabel(client_, QStringLiteral("Split"), 21, 8, 45, 38);  // up to the read-out
   Label1 = MakeReadOut(client_, QStringLiteral("00:00:00.000"), 45, {48, 34, 241, 40},
                        QStringLiteral("Total time"));
   MakeLabel(client_, QStringLiteral("Lap"), 21, 10, 85);
@@ -169,7 +173,7 @@ void TLapMain::BuildWindow() {
 }
 
 void TLapMain::BuildDataEdit() {
-  GroupBox1 = new QGroupBox(QStringLiteral("Data Edit"), client_);
+  GroupBox1 = new DesignGroupBox(QStringLiteral("Data Edit"), client_);
   GroupBox1->setFont(DesignFont(13));
   GroupBox1->setGeometry(8, 244, 497, 114);
 
@@ -183,6 +187,8 @@ void TLapMain::BuildDataEdit() {
     edit->setFocusPolicy(Qt::ClickFocus);  // skipped by the Tab key
     edit->setFont(DesignFont(24));
     edit->setGeometry(x, 30, 145, 25);
+    // A whole time shows from its first digit: twelve characters fit the field's design width.
+    CondenseToFit(edit, QStringLiteral("00:00:00.000"), 145 - 8);
     return edit;
   };
   MakeLabel(GroupBox1, QStringLiteral("Split Time"), 16, 96, 11);
@@ -305,6 +311,9 @@ void TLapMain::showEvent(QShowEvent* event) {
 void TLapMain::FormShow() {
   if (shownOnce_) return;
   shownOnce_ = true;
+  // The menu bar's real height is known only now: the client keeps its design height.
+  if (const int missing = kClientHeight - client_->height(); missing != 0)
+    resize(width(), height() + missing);
   if (!StartupDone) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
       move(screen->availableGeometry().center() - rect().center());

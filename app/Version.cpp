@@ -39,6 +39,7 @@ TAboutBox::TAboutBox(QWidget* parent)
   small.setPixelSize(15);
   version->setFont(small);
   version->setGeometry(168, 64, 97, 15);
+  CondenseToFit(version, version->text(), 97);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setGeometry(111, 176, 75, 25);

@@ -1,9 +1,11 @@
 #include "base/DesignUi.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QStringDecoder>
 #include <QStringList>
+#include <algorithm>
 
 namespace corvalen {
 namespace {
@@ -34,9 +36,24 @@ QFont DesignFont(int pixels) {
   return font;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y) {
+void CondenseToFit(QWidget* widget, const QString& text, int room) {
+  QFont font = widget->font();
+  font.setStretch(QFont::Unstretched);
+  const qreal needed = QFontMetricsF(font).horizontalAdvance(text);
+  if (needed <= room || room <= 0) {
+    widget->setFont(font);
+    return;
+  }
+  // Stretch is a whole percentage; one less than the exact ratio keeps rounding inside the room.
+  const int stretch = std::max(50, static_cast<int>(100.0 * room / needed) - 1);
+  font.setStretch(stretch);
+  widget->setFont(font);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y, int room) {
   auto* label = new QLabel(text, parent);
   label->setFont(DesignFont(pixels));
+  if (room > 0) CondenseToFit(label, text, room);
   label->move(x, y);
   label->adjustSize();
   return label;

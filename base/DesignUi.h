@@ -20,8 +20,13 @@ QFont FaceFont(const QString& name);
 // The design face of every window and dialog, with a character height in pixels.
 QFont DesignFont(int pixels);
 
-// A caption at its design place, sized to its text.
-QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y);
+// The fonts installed here are wider than the design face. Condenses the widget's font (as the
+// read-outs are condensed) just enough that `text` fits in `room` pixels; the text, its height
+// and the widget's place stay as designed.
+void CondenseToFit(QWidget* widget, const QString& text, int room);
+
+// A caption at its design place, sized to its text; with a room, condensed to fit in it.
+QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y, int room = 0);
 
 // Where a file dialog starts: the folder given, or the current folder (where a save with an
 // empty save folder writes) when it is empty, never the file system's root.

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "base/DesignUi.h"
+
 namespace corvalen {
 namespace {
 
@@ -43,6 +45,7 @@ TForm3::TForm3(QWidget* parent)
 
   auto* question = new QLabel(QStringLiteral(u"ストップウォッチをリセットしていいですか？"), this);
   question->setGeometry(48, 16, 205, 16);
+  CondenseToFit(question, question->text(), 205);
 
   auto* yes = new QPushButton(QStringLiteral(u"はい(&Y)"), this);
   yes->setGeometry(48, 52, 75, 25);

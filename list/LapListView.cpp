@@ -47,7 +47,9 @@ LapListView::LapListView(QHeaderView* header, QWidget* parent)
 void LapListView::SetListFont(const QFont& font) {
   setFont(font);
   viewport()->setFont(font);
-  rowHeight_ = std::max(1, QFontMetrics(font).height());
+  // A row is as high as the font's size in pixels (points x pixels per inch / 72, rounded), not
+  // the font's full line height.
+  rowHeight_ = std::max(1, font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height());
   UpdateScrollRange();
   viewport()->update();
 }
@@ -116,8 +118,7 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
       const QRect cell(x, rect.top(), width, rect.height());
       painter.save();
       painter.setClipRect(cell);
-      painter.drawText(cell.adjusted(0, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                       Local(Column(record, c)));
+      DrawCellText(painter, cell.adjusted(0, 1, 0, 0), Local(Column(record, c)));
       painter.restore();
     }
     x += width;
@@ -130,6 +131,22 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
     option.backgroundColor = background;
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
   }
+}
+
+// A text a little too wide for its cell (a five-digit lap number, a long time of day) is drawn
+// condensed, down to three quarters of its width; what is wider still is cut at the cell's edge.
+void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
+  const qreal needed = painter.fontMetrics().horizontalAdvance(text);
+  const qreal room = cell.width() - 1;
+  if (needed <= room || room <= 0) {
+    painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    return;
+  }
+  const qreal squeeze = std::max<qreal>(0.75, room / needed);
+  painter.translate(cell.left(), 0);
+  painter.scale(squeeze, 1.0);
+  painter.drawText(QRectF(0, cell.top(), needed, cell.height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
 }
 
 void LapListView::ClickRow(int row, Qt::KeyboardModifiers modifiers) {

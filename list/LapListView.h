@@ -38,6 +38,7 @@ class LapListView : public QAbstractScrollArea {
 
  private:
   void DrawRow(QPainter& painter, int row, const QRect& rect);
+  static void DrawCellText(QPainter& painter, const QRect& cell, const QString& text);
   void UpdateScrollRange();
   void EnsureVisible(int row);
   void ClickRow(int row, Qt::KeyboardModifiers modifiers);

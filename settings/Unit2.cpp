@@ -21,6 +21,11 @@
 namespace corvalen {
 namespace {
 
+// What a radio button's check mark and its gap take of the button's width.
+constexpr int kIndicatorRoom = 22;
+// The width each port's column gives to its device path on the "Com" page.
+constexpr int kDeviceColumn = 74;
+
 // The text after the last separator: the name a file dialog proposes.
 QString FileNamePart(const QString& path) {
   return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -102,6 +107,7 @@ QWidget* TForm2::BuildSoundPage() {
       radios[i] = new QRadioButton(captions[i], box);
       radios[i]->setFont(DesignFont(15));
       radios[i]->setGeometry(8 + i * 128, 20, 124, 22);
+      CondenseToFit(radios[i], captions[i], 124 - kIndicatorRoom);
     }
     edit = new QLineEdit(box);
     edit->setGeometry(8, 50, 322, 22);
@@ -191,8 +197,11 @@ QWidget* TForm2::BuildComPage() {
   return page;
 }
 
+// A long device path is shortened in the middle to its column; the whole path is in the tooltip.
 void TForm2::ShowDevice(QLabel* label, const char* port) {
-  label->setText(run_.deviceFor ? Local(run_.deviceFor(port)) : QString());
+  const QString path = run_.deviceFor ? Local(run_.deviceFor(port)) : QString();
+  label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, kDeviceColumn));
+  label->setToolTip(path);
   label->adjustSize();
 }
 
