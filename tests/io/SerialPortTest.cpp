@@ -138,6 +138,7 @@ TEST(PortsConfig, DefaultsWithoutAFile) {
 
 // Each file maps COM1; what it holds around that decides whether the line is understood.
 TEST(PortsConfig, WhatALineMayHoldAndWhatIsReported) {
+  using namespace std::string_literals;
   const struct {
     const char* name;
     std::string file;
@@ -162,7 +163,7 @@ TEST(PortsConfig, WhatALineMayHoldAndWhatIsReported) {
                    "1\0=\0/\0",
                    16),
        "/dev/ttyS0", 1},
-      {"NUL byte", std::string("COM1=/dev/ttyUSB0\nSW1=/dev/a\0b\nCOM2=/dev/x\n", 39),
+      {"NUL byte", "COM1=/dev/ttyUSB0\nSW1=/dev/a\0b\nCOM2=/dev/x\n"s,
        "/dev/ttyUSB0", 1},
   };
   for (const auto& c : cases) {
