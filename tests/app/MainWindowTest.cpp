@@ -315,6 +315,20 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(main->Watch().PendingComment(), a);  // leaving it unchanged keeps the bytes
   }
 
+  // With no save folder, the Save dialog starts where automatic saving writes: the current folder.
+  void saveDialogStartsInTheCurrentFolderWithoutASaveFolder() {
+    main->Config().SaveFolder.clear();
+    QString shownFolder;
+    QTimer::singleShot(0, this, [&] {
+      QFileDialog* dialog = nullptr;
+      QTRY_VERIFY((dialog = main->findChild<QFileDialog*>()) && dialog->isVisible());
+      shownFolder = dialog->directory().absolutePath();
+      dialog->reject();
+    });
+    main->S1Click();
+    QCOMPARE(shownFolder, QDir::currentPath());
+  }
+
   // A press handled late still counts from the moment the system saw it; a stamp that cannot be
   // trusted (over a second old) counts as now.
   void pressesTakeTheTimeOfTheirEvent() {
