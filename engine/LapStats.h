@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/LapTable.h"
+
+namespace corvalen {
+
+// What counts as a lap for a driver's figures: a finished row whose lap time is greater than
+// zero and that was not ended by Stop (the stop lap is cut short by the command, not by the
+// driver). The start row, restarts, inserted rows and the current lap never count.
+bool CountsAsLap(const LapTable& table, int row);
+
+// The lap time of a row in milliseconds; -1 when it is no time.
+int32_t LapMs(const LapTable& table, int row);
+
+// One driver's figures in the current run. An empty driver is a driver of its own.
+struct DriverFigures {
+  std::string driver;
+  int laps = 0;
+  int32_t best = 0;     // ms
+  int32_t average = 0;  // ms, rounded
+  int32_t last = 0;     // ms, the driver's latest counted lap
+  int32_t gap = 0;      // ms, best minus the run's best
+  int bestRow = -1;
+};
+
+// Every driver with at least one counted lap, fastest best lap first (ties by name).
+std::vector<DriverFigures> SummarizeDrivers(const LapTable& table);
+
+// Rows to mark in the list: the run's best lap, and each driver's best (the first of equals).
+struct BestLaps {
+  int overall = -1;
+  std::vector<int> perDriver;  // ascending
+  bool IsDriverBest(int row) const;
+};
+BestLaps FindBestLaps(const LapTable& table);
+
+}  // namespace corvalen

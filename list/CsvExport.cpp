@@ -1,0 +1,52 @@
+#include "list/CsvExport.h"
+
+#include "engine/TimeText.h"
+
+namespace corvalen {
+namespace {
+
+void AppendField(std::string& out, const std::string& value) {
+  if (value.find_first_of(",\"\r\n") == std::string::npos) {
+    out += value;
+    return;
+  }
+  out += '"';
+  for (char c : value) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+std::string Seconds(const std::string& lapTime) {
+  const int32_t ms = MakeTime(lapTime);
+  if (ms < 0) return {};
+  std::string millis = std::to_string(ms % 1000);
+  millis.insert(0, 3 - millis.size(), '0');
+  return std::to_string(ms / 1000) + "." + millis;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+}  // namespace
+
+std::string FormatCsv(const LapTable& table,
+                      const std::function<std::string(const std::string&)>& utf8) {
+  std::string out = "lap,time of day,split time,lap time,lap seconds,driver,comment\r\n";
+  for (int r = 0; r < table.Last(); ++r) {
+    const LapRecord& row = table.Row(r);
+    const std::string fields[] = {Trimmed(row.lap), utf8(row.time), row.split, row.lapTime,
+                                  Seconds(row.lapTime), utf8(row.driver), utf8(row.comment)};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      if (i) out += ',';
+      AppendField(out, fields[i]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace corvalen
