@@ -18,11 +18,13 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/DriverSummary.h"
 #include "app/ReadOut.h"
 #include "app/Version.h"
 #include "base/DesignGroupBox.h"
 #include "base/DesignUi.h"
 #include "engine/Clear.h"
+#include "engine/LapStats.h"
 #include "io/TickCount.h"
 #include "list/LapListView.h"
 #include "list/RecordEditing.h"
@@ -98,6 +100,8 @@ TLapMain::TLapMain(const AppServices& services, QWidget* parent)
                       [this](const std::string& port) { return devices_.DeviceFor(port); }};
   Form2 = new TForm2(settings_, std::move(run), messages_, this);
   Form3 = new TForm3(this);
+  summary_ = new DriverSummary(this);
+  connect(summary_, &DriverSummary::Closed, this, [this] { driverSummary_->setChecked(false); });
   AboutBox = new TAboutBox(this);
 
   // The window sees every key before the focused control does, and the events of its controls
@@ -243,6 +247,7 @@ void TLapMain::BuildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("File(&F)"));
   add(file, QStringLiteral("New(&N)"), &TLapMain::CLEAR1Click);
   add(file, QStringLiteral("Save(&S)"), &TLapMain::S1Click);
+  add(file, QStringLiteral("Export CSV(&E)..."), &TLapMain::ExportCsvClick);
   file->addSeparator();
   add(file, QStringLiteral("Quit(&X)"), &TLapMain::KX1Click);
 
@@ -254,6 +259,20 @@ void TLapMain::BuildMenus() {
   add(edit, QStringLiteral("Delete Line(&D)"), &TLapMain::PopupMenu1aClick);
   edit->addSeparator();
   add(edit, QStringLiteral("Propaties(&P)"), &TLapMain::PropatieP1Click);
+
+  QMenu* view = menuBar()->addMenu(QStringLiteral("View(&V)"));
+  driverSummary_ = view->addAction(QStringLiteral("Driver Summary(&D)"));
+  driverSummary_->setCheckable(true);
+  connect(driverSummary_, &QAction::toggled, this, &TLapMain::DriverSummaryClick);
+  speakLapTimes_ = view->addAction(QStringLiteral("Speak Lap Times(&S)"));
+  speakLapTimes_->setCheckable(true);
+  connect(speakLapTimes_, &QAction::toggled, this, &TLapMain::SpeakLapTimesClick);
+  QString why = QStringLiteral("Speech is not available here.");
+  if (!services_.speaker || !services_.speaker->Available(why)) {
+    speakLapTimes_->setEnabled(false);
+    speakLapTimes_->setToolTip(why);
+    view->setToolTipsVisible(true);
+  }
 
   QMenu* execute = menuBar()->addMenu(QStringLiteral("Execute(&X)"));
   START1 = add(execute, QStringLiteral("Start(&L)"), &TLapMain::START1Click);
@@ -341,6 +360,7 @@ void TLapMain::StartUp() {
 
   devices_.StartRelay();
   LoadParameters(settings_, *services_.messages);
+  view_ = ViewSettings::Load(settings_.ProgramFolder);
   LoadWords(settings_, words_);
   FillPickLists();
   devices_.ReadPorts(true);
@@ -349,6 +369,8 @@ void TLapMain::StartUp() {
 
   ApplyListFont();
   Sync();
+  if (speakLapTimes_->isEnabled()) speakLapTimes_->setChecked(view_.speakLapTimes);
+  driverSummary_->setChecked(view_.driverSummary);
 }
 
 // The pick lists take the word lists' entries; the texts typed in the boxes stay.
@@ -424,7 +446,9 @@ void TLapMain::Sync() {
 
   if (sw_.Table().Revision() != shownRevision_) {
     shownRevision_ = sw_.Table().Revision();
+    ListBox1->SetMarks(FindBestLaps(sw_.Table()));
     ListBox1->Refresh();
+    if (summary_->isVisible()) summary_->Show(SummarizeDrivers(sw_.Table()));
   }
 }
 

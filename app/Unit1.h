@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/Sound.h"
+#include "app/Speaker.h"
+#include "app/ViewSettings.h"
 #include "engine/Stopwatch.h"
 #include "io/DeviceInputs.h"
 #include "list/LapFileSaver.h"
@@ -26,6 +28,7 @@ class QGroupBox;
 
 namespace corvalen {
 
+class DriverSummary;
 class LapListView;
 class TAboutBox;
 class TForm2;
@@ -35,8 +38,9 @@ class TForm3;
 struct AppServices {
   Messages* messages = nullptr;
   Sound* sound = nullptr;
-  std::string programFolder;  // with a trailing separator
-  PortIo* portIo = nullptr;   // the port switch's registers; the modem lines of a tty if none
+  std::string programFolder;   // with a trailing separator
+  PortIo* portIo = nullptr;    // the port switch's registers; the modem lines of a tty if none
+  Speaker* speaker = nullptr;  // lap times aloud; none: the menu item is disabled
 };
 
 // The main window. It owns the run's state and wires every control to the logic: handlers hand
@@ -59,6 +63,7 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   void FocusLapButton() override;
   void WriteLapFile(const std::string& path) override;
   void SaveSettings() override;
+  void LapRecorded(int row) override;
 
   // Command handlers, named after the controls that run them.
   void START1Click();
@@ -72,6 +77,11 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   void PopupMenu1bClick();
   void PropatieP1Click();
   void about1Click();
+  void ExportCsvClick();
+  // Writes the finished laps as CSV to path; a failure is shown.
+  void ExportCsv(const std::string& path);
+  void DriverSummaryClick(bool shown);
+  void SpeakLapTimesClick(bool on);
   void Button1Click();
   // A lap from the LAP button at the input event's own time stamp (0: none, taken as now).
   void LAPClick(uint64_t eventStamp = 0);
@@ -93,6 +103,9 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   TForm3* ResetQuestion() const { return Form3; }
   TForm2* Properties() const { return Form2; }
   DeviceInputs& Devices() { return devices_; }
+  DriverSummary* Summary() const { return summary_; }
+  QAction* SpeakAction() const { return speakLapTimes_; }
+  QAction* SummaryAction() const { return driverSummary_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -176,6 +189,10 @@ class TLapMain : public QMainWindow, public StopwatchHost {
   QAction* Stop1 = nullptr;
   QAction* CLEAR1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
+  QAction* driverSummary_ = nullptr;
+  QAction* speakLapTimes_ = nullptr;
+  DriverSummary* summary_ = nullptr;
+  ViewSettings view_;
   QAction* Start2 = nullptr;
   QAction* Stop2 = nullptr;
   QAction* Clear2 = nullptr;

@@ -11,14 +11,19 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/DriverSummary.h"
 #include "app/LocalTime.h"
 #include "app/Unit1.h"
 #include "app/Version.h"
+#include "base/AtomicFile.h"
 #include "base/DesignUi.h"
 #include "engine/Clear.h"
 #include "engine/EventTick.h"
+#include "engine/LapStats.h"
+#include "engine/SpokenLap.h"
 #include "io/TickCount.h"
 #include "list/ClipboardCopy.h"
+#include "list/CsvExport.h"
 #include "list/LapFile.h"
 #include "list/LapListView.h"
 #include "list/LineEditing.h"
@@ -175,6 +180,53 @@ void TLapMain::SelectAllA1Click() {
 }
 
 void TLapMain::about1Click() { AboutBox->exec(); }
+
+void TLapMain::ExportCsvClick() {
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("CSV (*.csv)"));
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  dialog.setDirectory(StartFolder(settings_.SaveFolder));
+  const std::string& name = settings_.SaveFileName;
+  const std::string base =
+      name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+  dialog.selectFile(Local(base.substr(0, base.rfind('.'))) + QStringLiteral(".csv"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  ExportCsv(Bytes(dialog.selectedFiles().first()));
+}
+
+void TLapMain::ExportCsv(const std::string& path) {
+  const std::string csv =
+      FormatCsv(sw_.Table(), [](const std::string& text) { return Bytes(Local(text)); });
+  if (!WriteFileAtomically(path, csv)) messages_.Show("Can not write '" + path + "'.");
+}
+
+// The summary is filled when it is shown and follows the table from then on.
+void TLapMain::DriverSummaryClick(bool shown) {
+  view_.driverSummary = shown;
+  if (shown) {
+    summary_->Show(SummarizeDrivers(sw_.Table()));
+    if (view_.summaryPlace.isValid()) summary_->setGeometry(view_.summaryPlace);
+    summary_->show();
+  } else if (summary_->isVisible()) {
+    view_.summaryPlace = summary_->geometry();
+    summary_->hide();
+  }
+  if (StartupDone) view_.Save(settings_.ProgramFolder);
+}
+
+void TLapMain::SpeakLapTimesClick(bool on) {
+  view_.speakLapTimes = on;
+  if (StartupDone) view_.Save(settings_.ProgramFolder);
+}
+
+void TLapMain::LapRecorded(int row) {
+  if (!speakLapTimes_->isChecked() || !services_.speaker) return;
+  const int32_t ms = LapMs(sw_.Table(), row);
+  if (ms <= 0) return;  // the start and a restart have no lap time to say
+  services_.speaker->Say(Local(SpokenLapTime(ms, Bytes(Local(sw_.Table().Row(row).driver)))));
+}
 
 void TLapMain::Button1Click() {
   MoveToLast(sw_);

@@ -4,6 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SingleInstance.h"
 #include "app/Sound.h"
+#include "app/Speaker.h"
 #include "app/Unit1.h"
 #include "base/DesignUi.h"
 
@@ -20,8 +21,10 @@ int main(int argc, char* argv[]) {
 
   corvalen::MessageBoxes messages;
   corvalen::SoundEffects sound;
+  corvalen::SpeechEngine speech;
   corvalen::AppServices services{&messages, &sound,
-                                 corvalen::Bytes(QCoreApplication::applicationDirPath()) + "/"};
+                                 corvalen::Bytes(QCoreApplication::applicationDirPath()) + "/",
+                                 nullptr, &speech};
   corvalen::TLapMain main(services);
   messages.SetParent(&main);
   main.show();

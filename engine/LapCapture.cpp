@@ -82,6 +82,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
 
   // The last row a 16-bit row number can reach: stop here, with this lap as the stop lap, so the
   // run is kept whole and can still be saved.
+  host_.LapRecorded(n);
   const bool full = table_.Count() >= LapTable::kMaxRows;
   if (full) MarkStopped(tick);
 

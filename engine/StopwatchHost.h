@@ -30,6 +30,9 @@ class StopwatchHost {
 
   virtual void WriteLapFile(const std::string& path) = 0;
   virtual void SaveSettings() = 0;
+
+  // A capture has finished this row (before any save of it); for those who follow the laps.
+  virtual void LapRecorded(int /*row*/) {}
 };
 
 }  // namespace corvalen

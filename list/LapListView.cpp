@@ -11,6 +11,12 @@
 namespace corvalen {
 namespace {
 
+// The run's best lap stands out from the other rows, drivers' bests included.
+const QColor kBestLapInk(0xB0, 0x10, 0x60);
+
+}  // namespace
+namespace {
+
 const std::string& Column(const LapRecord& r, int c) {
   switch (c) {
     case 0:
@@ -107,7 +113,13 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
   const QPalette& pal = palette();
   const QColor background = selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base);
   painter.fillRect(rect, background);
-  painter.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+  const bool best = row == marks_.overall;
+  QColor ink = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+  if (best && !selected) ink = kBestLapInk;
+  painter.setPen(ink);
+  QFont font = painter.font();
+  font.setBold(best || marks_.IsDriverBest(row));
+  painter.setFont(font);
 
   const LapRecord& record = table_->Row(row);
   int x = rect.left();

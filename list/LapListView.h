@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QHeaderView>
 
+#include "engine/LapStats.h"
 #include "engine/LapTable.h"
 
 namespace corvalen {
@@ -17,6 +18,9 @@ class LapListView : public QAbstractScrollArea {
   LapListView(QHeaderView* header, QWidget* parent = nullptr);
 
   void SetTable(LapTable* table) { table_ = table; }
+  // The run's best lap and each driver's best are drawn bold, the run's best in a colour too; the
+  // rows' texts do not change.
+  void SetMarks(BestLaps marks) { marks_ = std::move(marks); }
   void SetListFont(const QFont& font);
   int RowHeight() const { return rowHeight_; }
   // The height of n whole rows with the frame.
@@ -46,6 +50,7 @@ class LapListView : public QAbstractScrollArea {
 
   QHeaderView* header_;
   LapTable* table_ = nullptr;
+  BestLaps marks_;
   int rowHeight_ = 16;
   int anchor_ = 0;
   int shownFocus_ = -1;

@@ -11,6 +11,7 @@
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/FakeSpeaker.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen::test {
@@ -37,7 +38,8 @@ class WindowFixture {
     dir->Write("lap.cfg", FormatParameters(initial));
     dir->Write("ports.cfg", portsCfg);
     messages.shown.clear();
-    main = std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), portIo});
+    main =
+        std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), portIo, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     main->activateWindow();
@@ -51,6 +53,7 @@ class WindowFixture {
   std::unique_ptr<TempDir> dir;
   FakeMessages messages;
   FakeSound sound;
+  FakeSpeaker speaker;
   Settings initial;
   std::unique_ptr<TLapMain> main;
 };

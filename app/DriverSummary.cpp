@@ -1,0 +1,82 @@
+#include "app/DriverSummary.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "base/DesignUi.h"
+#include "engine/TimeText.h"
+
+namespace corvalen {
+namespace {
+
+const char* const kColumns[] = {"Driver", "Laps", "Best", "Average", "Last", "Gap"};
+
+}  // namespace
+
+DriverSummary::DriverSummary(QWidget* parent) : QWidget(parent, Qt::Window) {
+  setWindowTitle(QStringLiteral("Driver Summary"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  table_ = new QTableWidget(0, 6, this);
+  QStringList headers;
+  for (const char* c : kColumns) headers << QLatin1String(c);
+  table_->setHorizontalHeaderLabels(headers);
+  table_->verticalHeader()->hide();
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  layout->addWidget(table_);
+  resize(460, 220);
+}
+
+void DriverSummary::Show(const std::vector<DriverFigures>& figures) {
+  table_->setRowCount(static_cast<int>(figures.size()));
+  for (int r = 0; r < static_cast<int>(figures.size()); ++r) {
+    const DriverFigures& f = figures[static_cast<std::size_t>(r)];
+    const QString cells[] = {f.driver.empty() ? QStringLiteral("(no driver)") : Local(f.driver),
+                             QString::number(f.laps),
+                             Local(MakeTimeFormat(f.best)),
+                             Local(MakeTimeFormat(f.average)),
+                             Local(MakeTimeFormat(f.last)),
+                             Local(MakeTimeFormat(f.gap))};
+    for (int c = 0; c < 6; ++c) {
+      auto* item = table_->item(r, c);
+      if (!item) table_->setItem(r, c, item = new QTableWidgetItem);
+      item->setText(cells[c]);
+      item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                    : Qt::AlignRight | Qt::AlignVCenter);
+    }
+  }
+}
+
+QString DriverSummary::RowsText() const {
+  QString text;
+  for (int c = 0; c < 6; ++c)
+    text += (c ? QStringLiteral("\t") : QString()) + QLatin1String(kColumns[c]);
+  text += QStringLiteral("\r\n");
+  for (int r = 0; r < table_->rowCount(); ++r) {
+    for (int c = 0; c < 6; ++c)
+      text += (c ? QStringLiteral("\t") : QString()) + table_->item(r, c)->text();
+    text += QStringLiteral("\r\n");
+  }
+  return text;
+}
+
+void DriverSummary::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    QGuiApplication::clipboard()->setText(RowsText());
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void DriverSummary::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
+  emit Closed();
+}
+
+}  // namespace corvalen

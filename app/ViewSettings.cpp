@@ -1,0 +1,34 @@
+#include "app/ViewSettings.h"
+
+#include <QSettings>
+
+#include "base/DesignUi.h"
+
+namespace corvalen {
+namespace {
+
+QString FileIn(const std::string& programFolder) {
+  return Local(programFolder) + QStringLiteral("corvalen.ini");
+}
+
+}  // namespace
+
+ViewSettings ViewSettings::Load(const std::string& programFolder) {
+  QSettings file(FileIn(programFolder), QSettings::IniFormat);
+  ViewSettings view;
+  if (file.status() != QSettings::NoError) return view;
+  view.driverSummary = file.value(QStringLiteral("View/DriverSummary"), false).toBool();
+  view.speakLapTimes = file.value(QStringLiteral("View/SpeakLapTimes"), false).toBool();
+  view.summaryPlace = file.value(QStringLiteral("Summary/Place"), QRect()).toRect();
+  if (!view.summaryPlace.isValid()) view.summaryPlace = QRect();
+  return view;
+}
+
+void ViewSettings::Save(const std::string& programFolder) const {
+  QSettings file(FileIn(programFolder), QSettings::IniFormat);
+  file.setValue(QStringLiteral("View/DriverSummary"), driverSummary);
+  file.setValue(QStringLiteral("View/SpeakLapTimes"), speakLapTimes);
+  file.setValue(QStringLiteral("Summary/Place"), summaryPlace);
+}
+
+}  // namespace corvalen
