@@ -108,7 +108,10 @@ class MainWindowTest : public QObject, test::WindowFixture {
 
   void captionsFollowTheState() {
     auto startItem = [this] {
-      for (auto* a : main->menuBar()->actions().at(2)->menu()->actions())
+      QMenu* execute = nullptr;
+      for (auto* m : main->menuBar()->actions())
+        if (m->text() == QStringLiteral("Execute(&X)")) execute = m->menu();
+      for (auto* a : execute->actions())
         if (a->text().contains(QStringLiteral("(&L)"))) return a->text();
       return QString();
     };

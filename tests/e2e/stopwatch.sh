@@ -34,9 +34,11 @@ t0=$(e2e_now_ms); xdotool key Return
 sleep 0.4
 t1=$(e2e_now_ms); xdotool key Return
 sleep 0.6
-t2=$(e2e_now_ms); e2e_click_from_bottom "$win" 250 20
+# The LAP button's place is found before the clock is read, so only the click itself is timed.
+lap_y=$(( $(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}') - 20 ))
+t2=$(e2e_now_ms); xdotool mousemove --window "$win" 250 "$lap_y" click 1
 sleep 0.3
-t3=$(e2e_now_ms); e2e_click_from_bottom "$win" 250 20
+t3=$(e2e_now_ms); xdotool click 1
 sleep 0.2
 xdotool key alt+x
 sleep 0.3
