@@ -28,9 +28,10 @@ DriverSummary::DriverSummary(QWidget* parent) : QWidget(parent, Qt::Window) {
   table_->verticalHeader()->hide();
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->horizontalHeader()->setStretchLastSection(true);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   layout->addWidget(table_);
-  resize(460, 220);
+  resize(560, 220);
 }
 
 void DriverSummary::Show(const std::vector<DriverFigures>& figures) {

@@ -182,7 +182,7 @@ void TLapMain::SelectAllA1Click() {
 void TLapMain::about1Click() { AboutBox->exec(); }
 
 void TLapMain::ExportCsvClick() {
-  QFileDialog dialog(this);
+  QFileDialog dialog(this, QStringLiteral("Export CSV"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("CSV (*.csv)"));

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Two drivers take laps in turn; the driver summary shows each one's laps and best, and the laps
+# exported for a spreadsheet carry both names.
+set -uo pipefail
+source "$(dirname "$0")/lib.sh"
+[ -x "${1:-}" ] || { echo "usage: drivers.sh corvalen" >&2; exit 2; }
+
+e2e_start_x
+e2e_prepare "$1"
+e2e_write_cfg 0 "$E2E_WORK/"
+e2e_start_app
+win=$(e2e_main_window) || exit 1
+sleep 0.5
+height=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
+driver_field() {  # types a driver into the "Data Edit" driver field, then Esc back to LAP
+  xdotool mousemove --window "$win" 300 $((height - 90)) click 1
+  sleep 0.2
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 30 "$1"
+  sleep 0.2
+  xdotool key Escape
+  sleep 0.2
+}
+
+driver_field Ann
+xdotool key Return; sleep 0.8   # the start
+xdotool key Return; sleep 0.9   # Ann, about 0.8 s
+xdotool key Return; sleep 0.2   # Ann, about 0.9 s
+driver_field Bob
+xdotool key Return; sleep 0.3   # Bob, the time of the driver change
+xdotool key Return; sleep 0.3   # Bob, about 0.3 s
+
+xdotool key alt+v; sleep 0.3; xdotool key d
+summary=$(e2e_wait_window "Driver Summary") || exit 1
+sleep 0.5
+[ -n "${E2E_SHOT_DIR:-}" ] && import -window root "$E2E_SHOT_DIR/driver-summary.png"
+xdotool windowfocus "$summary"
+xdotool key ctrl+c
+sleep 0.3
+rows=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
+printf '%s\n' "$rows" | grep -q $'^Driver\tLaps\tBest\tAverage\tLast\tGap$' || e2e_fail "no summary: $rows"
+printf '%s\n' "$rows" | grep -q $'^Ann\t2\t' || e2e_fail "Ann's two laps are not in the summary: $rows"
+printf '%s\n' "$rows" | grep -q $'^Bob\t2\t' || e2e_fail "Bob's two laps are not in the summary: $rows"
+# Bob's best (about 0.3 s) is the run's best: first, with no gap.
+[ "$(printf '%s\n' "$rows" | sed -n 2p | cut -f1,6)" = $'Bob\t00:00:00.000' ] ||
+  e2e_fail "Bob's 0.3 s lap should lead: $rows"
+
+xdotool windowfocus "$win"
+xdotool key alt+f; sleep 0.3; xdotool key e
+dialog=$(e2e_wait_window "Export CSV") || exit 1
+xdotool windowfocus "$dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 10 "$E2E_WORK/export.csv"
+xdotool key Return
+for i in $(seq 1 30); do [ -s "$E2E_WORK/export.csv" ] && break; sleep 0.1; done
+[ -s "$E2E_WORK/export.csv" ] || e2e_fail "no exported file"
+csv=$(tr -d '\r' <"$E2E_WORK/export.csv")
+[ "$(printf '%s\n' "$csv" | head -n 1)" = "lap,time of day,split time,lap time,lap seconds,driver,comment" ] ||
+  e2e_fail "no header: $csv"
+[ "$(printf '%s\n' "$csv" | grep -c ',Ann,')" -eq 3 ] || e2e_fail "Ann's rows (start and two laps): $csv"
+[ "$(printf '%s\n' "$csv" | grep -c ',Bob,')" -eq 2 ] || e2e_fail "Bob's rows: $csv"
+echo "drivers end-to-end: ok"
