@@ -1,16 +1,40 @@
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 
 #include "app/MessageBoxes.h"
+#include "app/ProgramFolder.h"
 #include "app/SingleInstance.h"
 #include "app/Sound.h"
 #include "app/Speaker.h"
 #include "app/Unit1.h"
 #include "base/DesignUi.h"
 
+namespace {
+
+// --version and --help answer on the terminal and end before anything needs a display.
+void AnswerCommandLine(int argc, char* argv[]) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("corvalen"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Corvalen, a lap timer for circuit racing. Its settings live in lap.cfg in "
+                     "the program folder: the executable's folder when it may be written, "
+                     "otherwise $XDG_CONFIG_HOME/corvalen/."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.process(app);  // ends the process for --help, --version and unknown options
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  if (argc > 1) AnswerCommandLine(argc, argv);
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvalen"));
+  QApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
 
   corvalen::SingleInstance instance;
   if (!instance.Acquire()) {
@@ -22,9 +46,10 @@ int main(int argc, char* argv[]) {
   corvalen::MessageBoxes messages;
   corvalen::SoundEffects sound;
   corvalen::SpeechEngine speech;
-  corvalen::AppServices services{&messages, &sound,
-                                 corvalen::Bytes(QCoreApplication::applicationDirPath()) + "/",
-                                 nullptr, &speech};
+  corvalen::AppServices services{
+      &messages, &sound,
+      corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())), nullptr,
+      &speech};
   corvalen::TLapMain main(services);
   messages.SetParent(&main);
   main.show();

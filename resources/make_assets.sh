@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the tool bar pictures, the program icon and the default alert tone. The results are
-# committed; run this again only to change them (needs ImageMagick and python3).
+# committed; run this again only to change them (needs ImageMagick, librsvg2-bin and python3).
 set -euo pipefail
 cd "$(dirname "$0")"
 d="convert -size 16x16 xc:none -strokewidth 1"
@@ -15,6 +15,11 @@ $d -fill none -stroke '#0040c0' -strokewidth 2 -draw "arc 2,2 13,13 60,360" -fil
 $d -fill '#2060e0' -stroke black -draw "circle 8,8 8,1" -fill white -stroke none -draw "rectangle 7,7 9,12" -draw "rectangle 7,4 9,5" icons/about.png
 convert -size 64x64 xc:none -fill '#e0e0e0' -stroke black -strokewidth 3 -draw "circle 32,36 32,8" \
   -fill black -draw "rectangle 28,2 36,8" -strokewidth 3 -draw "line 32,36 32,16" -stroke '#c00000' -draw "line 32,36 46,44" icons/corvalen.png
+# The program icon at the sizes a desktop's menus ask for, drawn from the SVG (which is the icon
+# itself, installed as it is).
+for size in 16 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" icons/corvalen.svg -o "icons/corvalen-$size.png"
+done
 python3 - <<'PY'
 import math, struct, wave
 rate = 22050
