@@ -123,3 +123,20 @@ e2e_check_lap() {
   diff=$((ms - want))
   [ "${diff#-}" -le "$tolerance" ] || e2e_fail "lap $row is $text, expected $want ms (within $tolerance ms)"
 }
+
+# A timing device on COM1: the pty_pair helper (the command given, which may run it as another
+# user) makes a pseudo-terminal pair, and "ports.cfg" maps COM1 to it.
+e2e_start_device() {
+  coproc DEVICE { "$@"; }
+  E2E_PIDS+=($DEVICE_PID)
+  read -r -t 5 E2E_DEVICE <&"${DEVICE[0]}" || e2e_fail "no pseudo-terminal"
+  printf 'COM1=%s\n' "$E2E_DEVICE" >"$E2E_WORK/ports.cfg"
+}
+
+# Sends bytes from the device; prints the wall-clock time of the write in milliseconds.
+e2e_send() {
+  local at
+  echo "$1" >&"${DEVICE[1]}"
+  read -r -t 5 at <&"${DEVICE[0]}" || e2e_fail "the device helper did not answer"
+  echo "$at"
+}

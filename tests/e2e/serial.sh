@@ -7,25 +7,16 @@ source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
 e2e_prepare "$1"
-coproc DEVICE { "$2"; }
-E2E_PIDS+=($DEVICE_PID)
-read -r -t 5 device <&"${DEVICE[0]}" || e2e_fail "no pseudo-terminal"
-printf 'COM1=%s\n' "$device" >"$E2E_WORK/ports.cfg"
+e2e_start_device "$2"
 e2e_write_cfg 1 "$E2E_WORK/" COM1
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 sleep 0.5
 
-send() {  # prints the time of the write
-  local at
-  echo "$1" >&"${DEVICE[1]}"
-  read -r -t 5 at <&"${DEVICE[0]}" || e2e_fail "the device helper did not answer"
-  echo "$at"
-}
-w0=$(send @); sleep 0.35
-w1=$(send @); sleep 0.5
-w2=$(send @); sleep 0.27
-w3=$(send @); sleep 0.3
+w0=$(e2e_send @); sleep 0.35
+w1=$(e2e_send @); sleep 0.5
+w2=$(e2e_send @); sleep 0.27
+w3=$(e2e_send @); sleep 0.3
 
 file=$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
 [ -n "$file" ] || e2e_fail "no lap data file: device laps were not recorded"
@@ -35,9 +26,9 @@ e2e_check_lap "$file" 2 $((w2 - w1)) 5
 e2e_check_lap "$file" 3 $((w3 - w2)) 5
 
 # "*" asks; a second "*" answers Yes.
-send '*' >/dev/null
+e2e_send '*' >/dev/null
 e2e_wait_window "確認" >/dev/null || exit 1
-send '*' >/dev/null
+e2e_send '*' >/dev/null
 for i in $(seq 1 30); do
   [ -z "$(xdotool search --onlyvisible --name '^確認$' 2>/dev/null)" ] && break
   sleep 0.1
@@ -47,7 +38,7 @@ done
 
 # Cleared: the next "@" starts a new run in a file of its own.
 sleep 1.1
-send @ >/dev/null
+e2e_send @ >/dev/null
 sleep 0.4
 [ "$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt | wc -l)" -eq 2 ] || e2e_fail "no new run after the clear"
 

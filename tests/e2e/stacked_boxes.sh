@@ -8,26 +8,17 @@ source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
 e2e_prepare "$1"
-coproc DEVICE { "$2"; }
-E2E_PIDS+=($DEVICE_PID)
-read -r -t 5 device <&"${DEVICE[0]}" || e2e_fail "no pseudo-terminal"
-printf 'COM1=%s\n' "$device" >"$E2E_WORK/ports.cfg"
+e2e_start_device "$2"
 e2e_write_cfg 1 "$E2E_WORK/missing/" COM1
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 sleep 0.5
 
-send() {  # prints the time of the write
-  local at
-  echo "$1" >&"${DEVICE[1]}"
-  read -r -t 5 at <&"${DEVICE[0]}" || e2e_fail "the device helper did not answer"
-  echo "$at"
-}
-w0=$(send @); sleep 1.0
-w1=$(send @); sleep 0.6
-w2=$(send @); sleep 0.6
-w3=$(send @); sleep 0.6
-w4=$(send @); sleep 0.8
+w0=$(e2e_send @); sleep 1.0
+w1=$(e2e_send @); sleep 0.6
+w2=$(e2e_send @); sleep 0.6
+w3=$(e2e_send @); sleep 0.6
+w4=$(e2e_send @); sleep 0.8
 
 boxes() { xdotool search --onlyvisible --name '^Corvalen$' 2>/dev/null | grep -v "^$win\$"; }
 open=$(boxes | wc -l)

@@ -12,10 +12,7 @@ e2e_start_x
 e2e_prepare "$1"
 cp "$2" "$E2E_WORK/pty_pair"
 chown -R 65534:65534 "$E2E_WORK"
-coproc DEVICE { "${as_nobody[@]}" "$E2E_WORK/pty_pair"; }
-E2E_PIDS+=($DEVICE_PID)
-read -r -t 5 device <&"${DEVICE[0]}" || e2e_fail "no pseudo-terminal"
-printf 'COM1=%s\n' "$device" >"$E2E_WORK/ports.cfg"
+e2e_start_device "${as_nobody[@]}" "$E2E_WORK/pty_pair"
 e2e_write_cfg 1 "$E2E_WORK/" COM1
 chown 65534:65534 "$E2E_WORK/ports.cfg" "$E2E_WORK/lap.cfg"
 
@@ -29,7 +26,7 @@ start_as_nobody() {
   [ -z "$(xdotool search --onlyvisible --name '^ERROR$' 2>/dev/null)" ] ||
     e2e_fail "the port did not open: $1"
 }
-send() { echo "$1" >&"${DEVICE[1]}"; read -r -t 5 _ <&"${DEVICE[0]}" || e2e_fail "no device"; }
+send() { e2e_send "$1" >/dev/null; }
 laps_in_newest_file() {
   local file
   file=$(ls -t "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
