@@ -446,9 +446,10 @@ void TLapMain::Sync() {
 
   if (sw_.Table().Revision() != shownRevision_) {
     shownRevision_ = sw_.Table().Revision();
-    ListBox1->SetMarks(FindBestLaps(sw_.Table()));
+    const std::vector<DriverFigures> figures = SummarizeDrivers(sw_.Table());
+    ListBox1->SetMarks(FindBestLaps(figures));
     ListBox1->Refresh();
-    if (summary_->isVisible()) summary_->Show(SummarizeDrivers(sw_.Table()));
+    if (summary_->isVisible()) summary_->Show(figures);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRun.h"
+#include "engine/LapStats.h"
 
 namespace corvalen {
 namespace {
@@ -26,6 +27,17 @@ void BM_LapCapture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LapCapture)->Arg(1000)->Arg(10000)->Arg(32766)->Unit(benchmark::kMicrosecond);
+
+// What the window recomputes after every change of the table: the best laps to mark, and the
+// drivers' figures while the summary is shown.
+void BM_BestLapsAndSummary(benchmark::State& state) {
+  Settings settings;
+  test::FakeHost host;
+  Stopwatch sw(settings, host);
+  bench::FillRun(sw, host, static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(FindBestLaps(SummarizeDrivers(sw.Table())));
+}
+BENCHMARK(BM_BestLapsAndSummary)->Arg(1000)->Arg(32766)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace corvalen

@@ -8,9 +8,7 @@
 namespace corvalen {
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -22,8 +20,8 @@ int32_t LapMs(const LapTable& table, int row) {
 bool CountsAsLap(const LapTable& table, int row) {
   if (row < 0 || row >= table.Last()) return false;  // the current lap is not finished
   if (LapMs(table, row) <= 0) return false;
-  const bool stopLap = StartsWith(table.Row(row).comment, "(Stop) ") ||
-                       table.Row(row + 1).time == "End";
+  const bool stopLap =
+      StartsWith(table.Row(row).comment, "(Stop) ") || table.Row(row + 1).time == "End";
   return !stopLap;
 }
 
@@ -52,9 +50,8 @@ std::vector<DriverFigures> SummarizeDrivers(const LapTable& table) {
     f.gap = f.best - runBest;
     out.push_back(f);
   }
-  std::stable_sort(out.begin(), out.end(), [](const DriverFigures& a, const DriverFigures& b) {
-    return a.best < b.best;
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const DriverFigures& a, const DriverFigures& b) { return a.best < b.best; });
   return out;
 }
 
@@ -62,10 +59,12 @@ bool BestLaps::IsDriverBest(int row) const {
   return std::binary_search(perDriver.begin(), perDriver.end(), row);
 }
 
-BestLaps FindBestLaps(const LapTable& table) {
+BestLaps FindBestLaps(const LapTable& table) { return FindBestLaps(SummarizeDrivers(table)); }
+
+BestLaps FindBestLaps(const std::vector<DriverFigures>& figures) {
   BestLaps bests;
   int32_t overallMs = -1;
-  for (const DriverFigures& f : SummarizeDrivers(table)) {
+  for (const DriverFigures& f : figures) {
     bests.perDriver.push_back(f.bestRow);
     const int32_t ms = f.best;
     if (overallMs < 0 || ms < overallMs || (ms == overallMs && f.bestRow < bests.overall)) {

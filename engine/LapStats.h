@@ -37,5 +37,7 @@ struct BestLaps {
   bool IsDriverBest(int row) const;
 };
 BestLaps FindBestLaps(const LapTable& table);
+// The same from figures already summarized, so one pass over the table serves both.
+BestLaps FindBestLaps(const std::vector<DriverFigures>& figures);
 
 }  // namespace corvalen
