@@ -2,25 +2,14 @@
 
 #include <cstdio>
 
+#include "base/IntText.h"
+
 namespace corvalen {
 namespace {
 
-constexpr int32_t kUnreadable = -1;
-
-// Optional leading blanks, an optional sign, then digits up to the end of the field.
-int32_t ReadField(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  bool negative = false;
-  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-  if (i == field.size()) return kUnreadable;
-  int32_t value = 0;
-  for (; i < field.size(); ++i) {
-    if (field[i] < '0' || field[i] > '9') return kUnreadable;
-    value = value * 10 + (field[i] - '0');  // at most three digits: cannot overflow
-  }
-  return negative ? -value : value;
-}
+// A field reads as the settings' integers do (leading blanks, one sign, digits to its end); no
+// number, or a negative one, is unreadable.
+int32_t ReadField(std::string_view field) { return TextToInt(field).value_or(-1); }
 
 std::string_view FieldAt(std::string_view text, std::size_t from, std::size_t length) {
   if (from >= text.size()) return {};
