@@ -158,13 +158,11 @@ TEST(PortsConfig, WhatALineMayHoldAndWhatIsReported) {
       {"no =", "COM1 /dev/ttyUSB0\n", "/dev/ttyS0", 1},
       {"no path", "COM1=\n", "/dev/ttyS0", 1},
       {"UTF-16",
-       std::string("\xFF\xFE"
-                   "C\0O\0M\0"
-                   "1\0=\0/\0",
-                   16),
+       "\xFF\xFE"
+       "C\0O\0M\0"
+       "1\0=\0/\0"s,
        "/dev/ttyS0", 1},
-      {"NUL byte", "COM1=/dev/ttyUSB0\nSW1=/dev/a\0b\nCOM2=/dev/x\n"s,
-       "/dev/ttyUSB0", 1},
+      {"NUL byte", "COM1=/dev/ttyUSB0\nSW1=/dev/a\0b\nCOM2=/dev/x\n"s, "/dev/ttyUSB0", 1},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
