@@ -33,6 +33,16 @@
 #include "settings/WordLists.h"
 
 namespace corvalen {
+namespace {
+
+// The part of a path after its last separator (all of it when it has none): what a save dialog
+// proposes.
+std::string NamePart(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 uint32_t TLapMain::TickCount() { return GetTickCount(); }
 std::string TLapMain::LongTimeNow() { return LongTimeText(QTime::currentTime()); }
@@ -125,9 +135,7 @@ void TLapMain::CLEAR1Click() {
 void TLapMain::KX1Click() { close(); }
 
 void TLapMain::S1Click() {
-  const std::string& name = settings_.SaveFileName;
-  const auto slash = name.rfind('/');
-  const std::string proposed = slash == std::string::npos ? name : name.substr(slash + 1);
+  const std::string proposed = NamePart(settings_.SaveFileName);
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -188,10 +196,9 @@ void TLapMain::ExportCsvClick() {
   dialog.setNameFilter(QStringLiteral("CSV (*.csv)"));
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   dialog.setDirectory(StartFolder(settings_.SaveFolder));
-  const std::string& name = settings_.SaveFileName;
-  const std::string base =
-      name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-  dialog.selectFile(Local(base.substr(0, base.rfind('.'))) + QStringLiteral(".csv"));
+  // The run's own name, as a spreadsheet file.
+  const std::string name = NamePart(settings_.SaveFileName);
+  dialog.selectFile(Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".csv"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   ExportCsv(Bytes(dialog.selectedFiles().first()));
 }

@@ -64,28 +64,25 @@ TForm2::TForm2(Settings& settings, RunView run, Messages& messages, QWidget* par
 
 QWidget* TForm2::BuildFilePage() {
   auto* page = new QWidget;
+  // A labelled file name with its "Set" button, one row of a group.
+  auto fileRow = [](QGroupBox* group, const QString& label, int y, QLineEdit*& edit,
+                    QPushButton*& button) {
+    MakeLabel(group, label, 15, 8, y + 2);
+    edit = new QLineEdit(group);
+    edit->setGeometry(80, y, 250, 22);
+    button = new QPushButton(QStringLiteral("Set"), group);
+    button->setGeometry(336, y - 1, 57, 24);
+  };
   auto* save = new QGroupBox(QStringLiteral("Save File"), page);
   save->setGeometry(8, 8, 401, 90);
-  MakeLabel(save, QStringLiteral("Lap data"), 15, 8, 24);
-  Edit7 = new QLineEdit(save);
-  Edit7->setGeometry(80, 22, 250, 22);
-  Button7 = new QPushButton(QStringLiteral("Set"), save);
-  Button7->setGeometry(336, 21, 57, 24);
+  fileRow(save, QStringLiteral("Lap data"), 22, Edit7, Button7);
   CheckBox1 = new QCheckBox(QStringLiteral("AutoSave"), save);
   CheckBox1->setGeometry(80, 56, 120, 20);
 
   auto* words = new QGroupBox(QStringLiteral("Words files"), page);
   words->setGeometry(8, 106, 401, 90);
-  MakeLabel(words, QStringLiteral("Drivers"), 15, 8, 24);
-  Edit5 = new QLineEdit(words);
-  Edit5->setGeometry(80, 22, 250, 22);
-  Button5 = new QPushButton(QStringLiteral("Set"), words);
-  Button5->setGeometry(336, 21, 57, 24);
-  MakeLabel(words, QStringLiteral("Comment"), 15, 8, 56);
-  Edit6 = new QLineEdit(words);
-  Edit6->setGeometry(80, 54, 250, 22);
-  Button6 = new QPushButton(QStringLiteral("Set"), words);
-  Button6->setGeometry(336, 53, 57, 24);
+  fileRow(words, QStringLiteral("Drivers"), 22, Edit5, Button5);
+  fileRow(words, QStringLiteral("Comment"), 54, Edit6, Button6);
 
   connect(CheckBox1, &QCheckBox::clicked, this, &TForm2::CheckBox1Click);
   connect(Button7, &QPushButton::clicked, this, [this] { ChooseFile(Edit7, true); });
