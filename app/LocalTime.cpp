@@ -1,6 +1,6 @@
 #include "app/LocalTime.h"
 
-#include "base/DesignUi.h"
+#include "base/LocalText.h"
 
 namespace corvalen {
 namespace {

@@ -1,9 +1,26 @@
 #include "app/ReadOut.h"
 
+#include "base/DesignUi.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace corvalen {
+
+ReadOut* ReadOut::Make(QWidget* parent, const QString& text, int pixels, const QRect& place,
+                       const QString& hint) {
+  auto* label = new ReadOut(text, parent);
+  label->setFont(DesignFont(pixels));
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignCenter);
+  label->setAutoFillBackground(true);
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(pal);
+  label->setToolTip(hint);
+  return label;
+}
 
 void ReadOut::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -11,6 +11,9 @@ class ReadOut : public QLabel {
 
  public:
   using QLabel::QLabel;
+  // One at its design place, with its character height in pixels and its tooltip.
+  static ReadOut* Make(QWidget* parent, const QString& text, int pixels, const QRect& place,
+                       const QString& hint);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

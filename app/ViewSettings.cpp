@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "base/DesignUi.h"
+#include "base/LocalText.h"
 
 namespace corvalen {
 namespace {

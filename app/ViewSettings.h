@@ -15,6 +15,7 @@ struct ViewSettings {
 
   static ViewSettings Load(const std::string& programFolder);
   void Save(const std::string& programFolder) const;
+  bool operator==(const ViewSettings&) const = default;
 };
 
 }  // namespace corvalen

@@ -7,7 +7,7 @@
 #include "app/SingleInstance.h"
 #include "app/Sound.h"
 #include "app/Speaker.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/DesignUi.h"
 
 namespace {
@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
       &messages, &sound,
       corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())), nullptr,
       &speech};
-  corvalen::TLapMain main(services);
+  corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();
   try {

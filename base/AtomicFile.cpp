@@ -1,5 +1,7 @@
 #include "base/AtomicFile.h"
 
+#include "base/PathText.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -42,11 +44,6 @@ mode_t ModeFor(const std::string& path) {
 // tell which of them a process that has since died left behind.
 constexpr std::string_view kTempTag = ".corvalen-";
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // Where the bytes must go: the target of a symbolic link (the link stays a link), else the path.
 std::string ResolveLink(const std::string& path) {
   struct stat st {};
@@ -58,7 +55,7 @@ std::string ResolveLink(const std::string& path) {
   const ssize_t n = ::readlink(path.c_str(), text.data(), PATH_MAX);
   if (n <= 0) return path;
   const std::string target(text.data(), static_cast<std::size_t>(n));
-  return target[0] == '/' ? target : FolderOf(path) + target;
+  return target[0] == '/' ? target : FolderPart(path) + target;
 }
 
 // A file the user may not write must not be replaced by a rename, which only needs the folder.
@@ -112,7 +109,7 @@ bool AtomicFile::Open() {
 
   target_ = ResolveLink(path_);
   if (!MayReplace(target_)) return false;
-  const std::string folder = FolderOf(target_);
+  const std::string folder = FolderPart(target_);
   const std::string name = target_.substr(folder.size());
   RemoveStaleTemps(folder);
   std::string pattern =

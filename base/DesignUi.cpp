@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLabel>
-#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 
@@ -59,25 +58,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y
   return label;
 }
 
-QString Local(const std::string& bytes) {
-  const QByteArray raw = QByteArray::fromStdString(bytes);
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8(raw);
-  if (!utf8.hasError()) return text;
-  QStringDecoder cp932("Shift_JIS");
-  if (!cp932.isValid()) return text;
-  const QString decoded = cp932(raw);
-  return cp932.hasError() ? text : decoded;
-}
-
 QString StartFolder(const std::string& folder) {
   return folder.empty() ? QDir::currentPath() : Local(folder);
-}
-
-std::string Bytes(const QString& text) { return text.toUtf8().toStdString(); }
-
-std::string BytesKeeping(const std::string& original, const QString& shown) {
-  return Local(original) == shown ? original : Bytes(shown);
 }
 
 }  // namespace corvalen

@@ -4,6 +4,8 @@
 #include <QString>
 #include <string>
 
+#include "base/LocalText.h"
+
 class QLabel;
 class QWidget;
 
@@ -31,14 +33,5 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y
 // Where a file dialog starts: the folder given, or the current folder (where a save with an
 // empty save folder writes) when it is empty, never the file system's root.
 QString StartFolder(const std::string& folder);
-
-// Texts are bytes everywhere but at the widgets. Bytes that are valid UTF-8 show as such; others
-// come from the code page 932 (Shift-JIS) files of older systems and show decoded as that.
-QString Local(const std::string& bytes);
-// What a widget's text is stored as: UTF-8.
-std::string Bytes(const QString& text);
-// The bytes to store for a field that was filled from `original`: the original bytes, untouched,
-// while the field still shows them, else the bytes of what it shows now.
-std::string BytesKeeping(const std::string& original, const QString& shown);
 
 }  // namespace corvalen

@@ -7,6 +7,8 @@
 namespace corvalen {
 namespace {
 
+// The table keeps its size: the lap just finished is removed again, untimed. 32,765 rows is the
+// largest table a lap leaves room after (the lap that fills the table also stops the watch).
 void BM_LapCapture(benchmark::State& state) {
   Settings settings;
   settings.LapSoundMode = "1";
@@ -26,7 +28,12 @@ void BM_LapCapture(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_LapCapture)->Arg(1000)->Arg(10000)->Arg(32766)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LapCapture)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32765)
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
 
 // What the window recomputes after every change of the table: the best laps to mark, and the
 // drivers' figures while the summary is shown.

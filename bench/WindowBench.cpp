@@ -1,5 +1,5 @@
-// The window's costs: start-up to the window shown, a full repaint of the lap list with 32,767
-// rows, and the time an automatic save holds the window (formatting, hand-over, the progress bar
+// The window's costs: start-up to the window shown, a repaint of the lap list's visible rows
+// over a table of 32,767 rows, and the time an automatic save holds the window (formatting, hand-over, the progress bar
 // painted). Offscreen unless QT_QPA_PLATFORM says otherwise: window timings that matter are taken
 // under Xvfb with the xcb platform, where painting costs what it costs on a desktop:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/window_bench
@@ -10,7 +10,7 @@
 #include <QPainter>
 
 #include "app/Sound.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "bench/BenchRun.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
@@ -37,53 +37,60 @@ struct Window {
   Silent sound;
 };
 
+// From making the window to its first showing handled; its destruction is not timed.
 void BM_StartUpToShown(benchmark::State& state) {
   Window w;
   for (auto _ : state) {
-    TLapMain main(AppServices{&w.messages, &w.sound, w.dir.Path()});
-    main.show();
+    auto main = std::make_unique<MainWindow>(AppServices{&w.messages, &w.sound, w.dir.Path()});
+    main->show();
     QApplication::processEvents();
+    state.PauseTiming();
+    main.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_StartUpToShown)->Unit(benchmark::kMillisecond);
 
-void FillWindowRun(TLapMain& main, int rows) {
-  main.Watch().SetCurrentDriver("Driver name");
-  for (uint32_t i = 0; main.Watch().Table().Count() < rows; ++i)
-    main.Watch().LapCapture(1000 + i * 61234);
+void FillWindowRun(MainWindow& main, int rows) {
+  RunSession& session = main.Session();
+  session.StoreDriver("Driver name");
+  for (uint32_t i = 0; session.Watch().Table().Count() < rows; ++i)
+    session.TakeLap(1000 + i * 61234);
 }
 
-void BM_RepaintFullList(benchmark::State& state) {
+// The list draws only the rows it shows; this is what a repaint costs with the table full.
+void BM_RepaintVisibleRowsOfFullTable(benchmark::State& state) {
   Window w;
-  TLapMain main(AppServices{&w.messages, &w.sound, w.dir.Path()});
+  MainWindow main(AppServices{&w.messages, &w.sound, w.dir.Path()});
   main.resize(800, 900);
   main.show();
   FillWindowRun(main, 32767);
-  main.List()->Refresh();
+  auto* list = main.findChild<LapListView*>(QStringLiteral("lapList"));
+  list->Refresh();
   QApplication::processEvents();
-  QImage target(main.List()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage target(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
-    main.List()->viewport()->render(&target);
+    list->viewport()->render(&target);
   }
-  state.counters["rows_shown"] = main.List()->viewport()->height() / main.List()->RowHeight();
+  state.counters["rows_shown"] = list->viewport()->height() / list->RowHeight();
 }
-BENCHMARK(BM_RepaintFullList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintVisibleRowsOfFullTable)->Unit(benchmark::kMillisecond);
 
 // Each iteration: one save handed over, then the window's events (the progress bar's paint) run.
 // The disk's own time is the saver's; between iterations the bench waits for it untimed, so
 // saves do not pile up.
 void BM_AutoSaveBlocksWindow(benchmark::State& state) {
   Window w;
-  TLapMain main(AppServices{&w.messages, &w.sound, w.dir.Path()});
+  MainWindow main(AppServices{&w.messages, &w.sound, w.dir.Path()});
   main.show();
   QApplication::processEvents();
   FillWindowRun(main, static_cast<int>(state.range(0)));
   const std::string path = w.dir.File("laps.txt");
   for (auto _ : state) {
-    main.WriteLapFile(path);
+    main.Session().Save(path);
     QApplication::processEvents();
     state.PauseTiming();
-    main.Saver().WaitIdle(std::chrono::seconds(10));
+    main.Session().Saver().WaitIdle(std::chrono::seconds(10));
     QApplication::processEvents();
     state.ResumeTiming();
   }

@@ -8,10 +8,6 @@ namespace {
 // The longest interval whose milliseconds fit in 32 bits; longer ones mean no alarm.
 constexpr int32_t kMaxAlarmInterval = INT32_MAX / 1000;
 
-int32_t Sub32(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
 }  // namespace
 
 void Stopwatch::DisplayTick() {
@@ -21,7 +17,7 @@ void Stopwatch::DisplayTick() {
     case RunState::Running:
       measure = TickDiff(now + static_cast<uint32_t>(heldTotal_), startTick_);
       readOuts_.total = MakeTimeFormat(measure);
-      readOuts_.currentLap = MakeTimeFormat(Sub32(measure, lastSplit_));
+      readOuts_.currentLap = MakeTimeFormat(TickDiff(static_cast<uint32_t>(measure), static_cast<uint32_t>(lastSplit_)));
       break;
     case RunState::Ready:
       lastSplit_ = 0;
@@ -46,7 +42,7 @@ void Stopwatch::DisplayTick() {
 void Stopwatch::SoundAlarmIfDue(int32_t measure) {
   const int32_t interval = settings_.AlarmInterval;
   if (interval <= 0 || interval > kMaxAlarmInterval) return;
-  if (Sub32(measure, lastSplit_) <= interval * 1000) return;
+  if (TickDiff(static_cast<uint32_t>(measure), static_cast<uint32_t>(lastSplit_)) <= interval * 1000) return;
   if (settings_.AlarmSoundMode == "0" || !alarmArmed_) return;
 
   // A mode that is no number is silent; the alarm is used up for this lap all the same.

@@ -13,6 +13,7 @@ struct InputHandoff {
   std::atomic<uint8_t> SerialPending{0};
   int32_t SerialCount = 0;  // bytes waiting when the poller saw them
   uint32_t SerialTick = 0;  // tick of that sample
+  uint64_t SerialPort = 0;  // which opening of a port they waited on: a switched port's are dropped
 
   std::atomic<uint8_t> SwitchPending{0};
   uint32_t SwitchBits = 0;  // bit 0 DSR high (lap), bit 1 CTS high (clear)

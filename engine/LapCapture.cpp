@@ -11,7 +11,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
     if (!tableFullShown_) {
       tableFullShown_ = true;
       host_.ShowMessage(
-          "The lap table_ is full (32,767 rows). Save the laps, then Clear to start a new run.");
+          "The lap table is full (32,767 rows). Save the laps, then Clear to start a new run.");
       tableFullShown_ = false;
     }
     return;
@@ -95,7 +95,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
 
   if (full)
     host_.ShowMessage(
-        "The lap table_ is full (32,767 rows): the watch has been stopped. Save the laps, then "
+        "The lap table is full (32,767 rows): the watch has been stopped. Save the laps, then "
         "Clear to start a new run.");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TickCount.h"
 #include "engine/InputHandoff.h"
 #include "engine/LapTable.h"
 #include "engine/StopwatchHost.h"
@@ -122,11 +123,5 @@ class Stopwatch {
   ReadOuts readOuts_;
   bool tableFullShown_ = false;
 };
-
-// Tick arithmetic is 32-bit with wrap-around, so a wrap of the tick counter inside a run does not
-// disturb the times.
-inline int32_t TickDiff(uint32_t later, uint32_t earlier) {
-  return static_cast<int32_t>(later - earlier);
-}
 
 }  // namespace corvalen

@@ -26,7 +26,7 @@ void DeviceInputs::StartRelay() {
   timer1Busy_ = CreateNamedMutex("Timer1Busy");
   SetTickObjects(timer1Start_, timer1Busy_);
   comInGet_ = CreateNamedEvent("ComInGet", false, false);
-  relay_ = std::make_unique<TTimerEvent>(timer1Start_, comInGet_);
+  relay_ = std::make_unique<TickRelay>(timer1Start_, comInGet_);
   relay_->start();
 }
 
@@ -52,7 +52,7 @@ void DeviceInputs::SelectInput(SwitchSeeding seeding) {
 }
 
 void DeviceInputs::OpenComPort(const std::string& name) {
-  auto port = std::make_unique<Comm95>();
+  auto port = std::make_unique<SerialPort>();
   if (port->Open(ports_.DeviceFor(name), 9600) == 0) {
     comPort_.Install(std::move(port));
     return;
@@ -78,15 +78,15 @@ void DeviceInputs::StartPoller() {
   comInExec_ = CreateNamedEvent("ComInExec", true, false);
   comInExec2_ = CreateNamedEvent("ComInExec", true, false);
   comInExec_->Set();
-  cycle_ = std::make_unique<ComInCycle>(handoff_, comPort_, switches_, *portIo_, tick_);
-  poller_ = std::make_unique<TComIn>(*cycle_, comInExec2_, comInGet_);
+  cycle_ = std::make_unique<PollCycle>(handoff_, comPort_, switches_, *portIo_, tick_);
+  poller_ = std::make_unique<DevicePoller>(*cycle_, comInExec2_, comInGet_);
   poller_->start();
 }
 
 int32_t DeviceInputs::StartTimer() { return timer_.Start(0, 1) != 0 ? -1 : 0; }
 
 void DeviceInputs::DrainComPort() {
-  Comm95* port = comPort_.Port();
+  SerialPort* port = comPort_.Port();
   if (!port) return;
   char scratch[256];
   for (int32_t left = port->BytesWaiting(); left > 0;) {
@@ -97,8 +97,11 @@ void DeviceInputs::DrainComPort() {
   }
 }
 
+// Bytes counted on a port that has since been closed or switched are not read from the port that
+// is open now: the read could wait for its time-outs and would take that port's bytes for them.
 int32_t DeviceInputs::Read(char* buffer, uint32_t count) {
-  Comm95* port = comPort_.Port();
+  if (handoff_.SerialPort != comPort_.Installs()) return -1;
+  SerialPort* port = comPort_.Port();
   return port ? port->Read(buffer, count) : -1;
 }
 

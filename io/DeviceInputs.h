@@ -5,16 +5,16 @@
 #include <string>
 
 #include "engine/InputHandoff.h"
-#include "io/CTimer.h"
-#include "io/ComIn.h"
+#include "io/MillisecondTimer.h"
+#include "io/DevicePoller.h"
 #include "io/KernelObjects.h"
 #include "io/PeriodicTimer.h"
 #include "io/PortIo.h"
 #include "io/PortsConfig.h"
 #include "io/SerialPortSlot.h"
 #include "io/SwitchSelection.h"
-#include "io/TickCount.h"
-#include "io/TimerEvent.h"
+#include "base/TickCount.h"
+#include "io/TickRelay.h"
 #include "settings/Messages.h"
 #include "settings/Settings.h"
 
@@ -65,7 +65,7 @@ class DeviceInputs : public SerialInput {
 
   SerialPortSlot& ComPort() { return comPort_; }
   int32_t SwitchBase() const { return switches_.Requested(); }
-  CTimer& Timer() { return timer_; }
+  MillisecondTimer& Timer() { return timer_; }
 
  private:
   void OpenComPort(const std::string& name);
@@ -83,15 +83,15 @@ class DeviceInputs : public SerialInput {
   SerialPortSlot comPort_;
   SwitchSelection switches_;
   PeriodicTimer timerService_;
-  CTimer timer_{timerService_};
+  MillisecondTimer timer_{timerService_};
   std::shared_ptr<KernelEvent> timer1Start_;
   std::shared_ptr<KernelMutex> timer1Busy_;
   std::shared_ptr<KernelEvent> comInGet_;
-  std::unique_ptr<TTimerEvent> relay_;
+  std::unique_ptr<TickRelay> relay_;
   std::shared_ptr<KernelEvent> comInExec_;
   std::shared_ptr<KernelEvent> comInExec2_;
-  std::unique_ptr<ComInCycle> cycle_;
-  std::unique_ptr<TComIn> poller_;
+  std::unique_ptr<PollCycle> cycle_;
+  std::unique_ptr<DevicePoller> poller_;
 };
 
 }  // namespace corvalen

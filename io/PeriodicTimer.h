@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "io/CTimer.h"
+#include "io/MillisecondTimer.h"
 
 namespace corvalen {
 

@@ -8,11 +8,12 @@ SerialPortSlot::~SerialPortSlot() {
   if (auto port = Remove()) port->Close();
 }
 
-int32_t SerialPortSlot::BytesWaiting() {
+int32_t SerialPortSlot::BytesWaiting(uint64_t& install) {
   // Sequentially consistent on both sides: either the UI thread sees this look in progress, or
   // this look sees the port already gone.
   inUse_.store(true);
-  Comm95* port = published_.load();
+  install = installs_.load();
+  SerialPort* port = published_.load();
   const int32_t count = port ? port->BytesWaiting() : -1;
   inUse_.store(false);
   return count;
@@ -22,7 +23,7 @@ KernelEvent::Wake SerialPortSlot::WaitForTickOrBytes(KernelEvent& tick, bool wat
   if (watch) {
     inUse_.store(true);
     const uint64_t install = installs_.load();
-    Comm95* port = published_.load();
+    SerialPort* port = published_.load();
     if (port && install != notWatched_ && port->Fd() >= 0) {
       const KernelEvent::Wake wake = tick.WaitOrReadable(port->Fd(), kWatchLimitMs);
       inUse_.store(false);
@@ -35,14 +36,14 @@ KernelEvent::Wake SerialPortSlot::WaitForTickOrBytes(KernelEvent& tick, bool wat
 
 void SerialPortSlot::StopWatching() { notWatched_ = installs_.load(); }
 
-void SerialPortSlot::Install(std::unique_ptr<Comm95> port) {
+void SerialPortSlot::Install(std::unique_ptr<SerialPort> port) {
   if (auto old = Remove()) old->Close();
   owned_ = std::move(port);
   installs_.fetch_add(1);
   published_.store(owned_.get());
 }
 
-std::unique_ptr<Comm95> SerialPortSlot::Remove() {
+std::unique_ptr<SerialPort> SerialPortSlot::Remove() {
   published_.store(nullptr);
   while (inUse_.load()) std::this_thread::yield();  // one ioctl, or a wait until the next tick
   return std::move(owned_);

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "io/Comm95.h"
+#include "io/SerialPort.h"
 #include "io/KernelObjects.h"
 
 namespace corvalen {
@@ -12,8 +12,8 @@ namespace corvalen {
 class SerialSource {
  public:
   virtual ~SerialSource() = default;
-  // -1 when there is no port.
-  virtual int32_t BytesWaiting() = 0;
+  // -1 when there is no port. `install` receives which opening of a port was asked.
+  virtual int32_t BytesWaiting(uint64_t& install) = 0;
   // Waits for the next tick, or for bytes to arrive when `watch` is set and there is a port to
   // watch, so a byte is stamped when it comes rather than at the next tick.
   virtual KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool /*watch*/) {
@@ -34,18 +34,19 @@ class SerialPortSlot : public SerialSource {
 
   ~SerialPortSlot() override;
 
-  int32_t BytesWaiting() override;                                               // poller thread
+  int32_t BytesWaiting(uint64_t& install) override;                              // poller thread
   KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool watch) override;  // poller
   void StopWatching() override;                                                  // poller
 
-  Comm95* Port() const { return owned_.get(); }  // UI thread
-  void Install(std::unique_ptr<Comm95> port);    // UI thread
-  std::unique_ptr<Comm95> Remove();              // UI thread
+  SerialPort* Port() const { return owned_.get(); }  // UI thread
+  uint64_t Installs() const { return installs_.load(); }
+  void Install(std::unique_ptr<SerialPort> port);    // UI thread
+  std::unique_ptr<SerialPort> Remove();              // UI thread
 
  private:
-  std::atomic<Comm95*> published_{nullptr};
+  std::atomic<SerialPort*> published_{nullptr};
   std::atomic<bool> inUse_{false};
-  std::unique_ptr<Comm95> owned_;
+  std::unique_ptr<SerialPort> owned_;
   std::atomic<uint64_t> installs_{0};
   uint64_t notWatched_ = ~uint64_t{0};  // the install the poller stopped watching; its own
 };

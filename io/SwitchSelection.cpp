@@ -1,5 +1,7 @@
 #include "io/SwitchSelection.h"
 
+#include "io/ModemStatus.h"
+
 namespace corvalen {
 
 void SwitchSelection::Select(int32_t base, std::string device, Seeding seeding) {
@@ -31,8 +33,9 @@ int32_t SwitchSelection::Current(PortIo& io, InputHandoff& handoff) {
   uint8_t dsr = 0, cts = 0;
   if (seeding == Seeding::FromLines) {
     const uint8_t status = io.In(base + 6);  // one read: both levels of the same moment
-    dsr = (status & 0x20) ? 1 : 0;
-    cts = (status & 0x10) ? 1 : 0;
+    const ModemLines lines = DecodeModemStatus(status);
+    dsr = lines.dsr;
+    cts = lines.cts;
   }
   handoff.PrevDsr.store(dsr, std::memory_order_relaxed);
   handoff.PrevCts.store(cts, std::memory_order_relaxed);

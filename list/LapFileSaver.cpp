@@ -8,15 +8,10 @@
 #include <thread>
 
 #include "base/AtomicFile.h"
+#include "base/TickCount.h"
 
 namespace corvalen {
 namespace {
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 struct Job {
   std::string path;
@@ -70,7 +65,7 @@ struct LapFileSaver::State {
   }
 };
 
-LapFileSaver::LapFileSaver() : LapFileSaver(&LapFileSaver::WriteReplacing, &SteadyMs) {}
+LapFileSaver::LapFileSaver() : LapFileSaver(&LapFileSaver::WriteReplacing, &MonotonicMs) {}
 
 LapFileSaver::LapFileSaver(Writer writer, Clock clock) : state_(std::make_shared<State>()) {
   state_->writer = std::move(writer);

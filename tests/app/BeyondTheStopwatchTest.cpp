@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "app/DriverSummary.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "tests/support/WindowFixture.h"
 
 using namespace corvalen;
@@ -18,10 +18,10 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
   void LapFor(const char* driver, uint32_t tick) {
     auto* box = main->findChildren<QComboBox*>().at(0);
     box->setEditText(QString::fromUtf8(driver));
-    main->Watch().LapCapture(tick);
+    Session().TakeLap(tick);
     QApplication::processEvents();
   }
-  QString Cell(int row, int column) { return main->Summary()->Table()->item(row, column)->text(); }
+  QString Cell(int row, int column) { return Summary()->Table()->item(row, column)->text(); }
 
  private slots:
   void init() {
@@ -30,26 +30,26 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
   void cleanup() { StopWindow(); }
 
   void summaryFollowsTheTableLive() {
-    main->SummaryAction()->trigger();
-    QVERIFY(main->Summary()->isVisible());
+    SummaryItem()->trigger();
+    QVERIFY(Summary()->isVisible());
     LapFor("Ann", 0);
     LapFor("Ann", 62000);
     LapFor("Bob", 123000);
-    QTRY_COMPARE(main->Summary()->Table()->rowCount(), 2);  // at the next display tick
+    QTRY_COMPARE(Summary()->Table()->rowCount(), 2);  // at the next display tick
     QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));            // 61.000 before Ann's 62.000
     QCOMPARE(Cell(0, 2), QStringLiteral("00:01:01.000"));
     QCOMPARE(Cell(1, 5), QStringLiteral("00:00:01.000"));
 
     // An edit of the driver moves the lap to another driver.
-    main->Watch().Selection().FocusOnly(2);
+    Session().Selection().FocusOnly(2);
     auto* box = main->findChildren<QComboBox*>().at(0);
     box->setEditText(QString());  // stored into the focused lap
     QCOMPARE(Cell(0, 0), QStringLiteral("(no driver)"));
 
     // A deleted lap leaves the figures.
-    main->Watch().Selection().FocusOnly(1);
-    main->PopupMenu1aClick();
-    QCOMPARE(main->Summary()->Table()->rowCount(), 1);
+    Session().Selection().FocusOnly(1);
+    Session().DeleteLines();
+    QCOMPARE(Summary()->Table()->rowCount(), 1);
     QCOMPARE(Cell(0, 1), QStringLiteral("1"));
   }
 
@@ -57,7 +57,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     LapFor("Ann", 0);
     LapFor("Ann", 83400);
     QVERIFY(speaker.said.isEmpty());  // off by default
-    main->SpeakAction()->trigger();
+    SpeakItem()->trigger();
     LapFor("", 128900);
     LapFor("Bob", 212300);
     QCOMPARE(speaker.said, (QStringList{QStringLiteral("forty-five point five"),
@@ -69,47 +69,47 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     speaker.available = false;
     speaker.why = QStringLiteral("No speech engine is installed.");
     StartWindow();
-    QVERIFY(!main->SpeakAction()->isEnabled());
-    QCOMPARE(main->SpeakAction()->toolTip(), speaker.why);
+    QVERIFY(!SpeakItem()->isEnabled());
+    QCOMPARE(SpeakItem()->toolTip(), speaker.why);
     speaker.available = true;
   }
 
   void exportWritesTheFinishedLapsOrSaysWhy() {
     LapFor("Al \"Flash\" Diaz", 0);
     LapFor("Al \"Flash\" Diaz", 83456);
-    main->ExportCsv(dir->File("laps.csv"));
+    Session().ExportCsv(dir->File("laps.csv"));
     const std::string csv = dir->Read("laps.csv");
     QVERIFY(csv.rfind("lap,time of day,split time,lap time,lap seconds,driver,comment\r\n", 0) ==
             0);
     QVERIFY(csv.find(",00:01:23.456,83.456,\"Al \"\"Flash\"\" Diaz\",\r\n") != std::string::npos);
     QVERIFY(messages.shown.empty());
-    main->ExportCsv(dir->File("missing/laps.csv"));
+    Session().ExportCsv(dir->File("missing/laps.csv"));
     QCOMPARE(messages.shown.size(), std::size_t{1});
   }
 
   // The choices live in "corvalen.ini" and come back at the next start; "lap.cfg" is untouched.
   void choicesAreRememberedApartFromLapCfg() {
     const std::string lapCfg = dir->Read("lap.cfg");
-    main->SummaryAction()->trigger();
-    main->SpeakAction()->trigger();
+    SummaryItem()->trigger();
+    SpeakItem()->trigger();
     QVERIFY(dir->Exists("corvalen.ini"));
     QCOMPARE(dir->Read("lap.cfg"), lapCfg);
     main.reset();  // the folder stays
     main =
-        std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
+        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-    QVERIFY(main->SummaryAction()->isChecked());
-    QVERIFY(main->Summary()->isVisible());
-    QVERIFY(main->SpeakAction()->isChecked());
+    QVERIFY(SummaryItem()->isChecked());
+    QVERIFY(Summary()->isVisible());
+    QVERIFY(SpeakItem()->isChecked());
 
     dir->Write("corvalen.ini", "\x01\x02 not an ini [[[");
     main.reset();
     main =
-        std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
+        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-    QVERIFY(!main->SpeakAction()->isChecked());  // a broken file: the defaults, silently
+    QVERIFY(!SpeakItem()->isChecked());  // a broken file: the defaults, silently
     QVERIFY(messages.shown.empty());
   }
 };

@@ -2,7 +2,7 @@
 // failure message, the port switch through a fake PortIo, and the tick chain reaching the list.
 #include <QtTest>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakePortIo.h"
@@ -38,40 +38,40 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
   void unknownDesignatorsSelectNoInput() {
     QFETCH(QString, port);
     Start(port.toStdString());
-    QCOMPARE(main->Config().PortDesignator, std::string());
-    QCOMPARE(main->Devices().SwitchBase(), 0);
-    QVERIFY(main->Devices().ComPort().Port() == nullptr);
+    QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
+    QCOMPARE(Session().Devices().SwitchBase(), 0);
+    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
     QVERIFY(messages.shown.empty());
   }
 
   void missingSerialDeviceIsReportedAndForgotten() {
     Start("COM2");
     QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM2!!"});
-    QCOMPARE(main->Config().PortDesignator, std::string());
-    QVERIFY(main->Devices().ComPort().Port() == nullptr);
+    QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
+    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
   }
 
   // SW2 with the contact closed at start: no lap until it opens and closes again.
   void portSwitchSeededFromTheLinesAtStartUp() {
     lines_.Lines(true, false);
     Start("SW2");
-    QCOMPARE(main->Devices().SwitchBase(), 0x2F8);
+    QCOMPARE(Session().Devices().SwitchBase(), 0x2F8);
     QTRY_VERIFY(!lines_.Writes().empty());  // the poller selects the switch at its first cycle
     QCOMPARE(lines_.Writes().back(), (std::pair<int32_t, uint8_t>{0x2FC, 3}));
     QTest::qWait(300);
-    QCOMPARE(main->Watch().Table().Count(), 1);
+    QCOMPARE(Watch().Table().Count(), 1);
 
     lines_.Lines(false, false);
     QTest::qWait(50);
     lines_.Lines(true, false);
-    QTRY_COMPARE(main->Watch().Table().Count(), 2);
-    QCOMPARE(main->Watch().State(), RunState::Running);
+    QTRY_COMPARE(Watch().Table().Count(), 2);
+    QCOMPARE(Watch().State(), RunState::Running);
   }
 
   void timerRunsAndStopsWithTheWindow() {
     Start("");
-    QCOMPARE(main->Devices().Timer().State, 1);
-    QCOMPARE(main->Devices().Timer().Period, 1u);
+    QCOMPARE(Session().Devices().Timer().State, 1);
+    QCOMPARE(Session().Devices().Timer().Period, 1u);
     QElapsedTimer clock;
     clock.start();
     main.reset();

@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/Unit1.h"
-#include "engine/Clear.h"
+#include "app/MainWindow.h"
+#include "app/ResetQuestion.h"
 #include "engine/TimeText.h"
-#include "io/TickCount.h"
+#include "base/TickCount.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
@@ -29,7 +29,6 @@ class MainWindowTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
  private:
-  int Rows() const { return main->Watch().Table().Count(); }
   QLabel* Find(const char* hint) {
     for (auto* label : main->findChildren<QLabel*>())
       if (label->toolTip() == QLatin1String(hint)) return label;
@@ -38,7 +37,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
   // Runs the event loop until the reset question is open, then answers it with a button.
   void AnswerResetLater(const char* buttonText, int afterMs) {
     QTimer::singleShot(afterMs, this, [this, buttonText] {
-      for (auto* b : main->ResetQuestion()->findChildren<QPushButton*>())
+      for (auto* b : Question()->findChildren<QPushButton*>())
         if (b->text() == QString::fromUtf8(buttonText)) b->click();
     });
   }
@@ -50,30 +49,28 @@ class MainWindowTest : public QObject, test::WindowFixture {
   void startUpShowsTheBaseRowAndNoMessage() {
     QVERIFY(messages.shown.empty());
     QCOMPARE(Rows(), 1);
-    QCOMPARE(main->Watch().Table().Row(0).time, std::string("Ready"));
-    QCOMPARE(main->LapButton()->text(), QStringLiteral("START"));
-    QVERIFY(main->DisplayTimer()->isActive());
+    QCOMPARE(Watch().Table().Row(0).time, std::string("Ready"));
+    QCOMPARE(LapButton()->text(), QStringLiteral("START"));
+    QVERIFY(Session().Ticking());
   }
 
   void anyMouseButtonTakesTheLapAtThePress() {
-    QPushButton* lap = main->LapButton();
+    QPushButton* lap = LapButton();
     QTest::mousePress(lap, Qt::RightButton);
     QCOMPARE(Rows(), 2);
-    QVERIFY(main->LapPressed());
     QTest::mouseRelease(lap, Qt::RightButton);
     QTest::mouseClick(lap, Qt::LeftButton);
     QCOMPARE(Rows(), 3);  // the click at the release is not a second lap
   }
 
   void enterAfterAMouseLapWaitsForAKeyReleaseOnLap() {
-    QPushButton* lap = main->LapButton();
+    QPushButton* lap = LapButton();
     QTest::mouseClick(lap, Qt::LeftButton);
     QCOMPARE(Rows(), 2);
     lap->setFocus();
     QTest::keyPress(lap, Qt::Key_Return);
     QCOMPARE(Rows(), 2);  // Enter right after a mouse lap is ignored
     QTest::keyRelease(lap, Qt::Key_Return);
-    QVERIFY(!main->LapPressed());
     QTest::keyClick(lap, Qt::Key_Return);
     QCOMPARE(Rows(), 3);
     // Automatic repeats each take a lap.
@@ -83,7 +80,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
   }
 
   void enterInTheDriverFieldNeedsEscAfterAMouseLap() {
-    QTest::mouseClick(main->LapButton(), Qt::LeftButton);
+    QTest::mouseClick(LapButton(), Qt::LeftButton);
     QCOMPARE(Rows(), 2);
     auto* driver = main->findChildren<QComboBox*>().first();
     driver->lineEdit()->setFocus();
@@ -91,14 +88,14 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(Rows(), 2);
     // Esc moves the focus to LAP, so its release arrives there.
     QTest::keyPress(driver->lineEdit(), Qt::Key_Escape);
-    QCOMPARE(QApplication::focusWidget(), main->LapButton());
-    QTest::keyRelease(main->LapButton(), Qt::Key_Escape);
-    QTest::keyClick(main->LapButton(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), LapButton());
+    QTest::keyRelease(LapButton(), Qt::Key_Escape);
+    QTest::keyClick(LapButton(), Qt::Key_Return);
     QCOMPARE(Rows(), 3);
   }
 
   void spaceOnLapTakesOneLapAtTheRelease() {
-    QPushButton* lap = main->LapButton();
+    QPushButton* lap = LapButton();
     lap->setFocus();
     QTest::keyPress(lap, Qt::Key_Space);
     QCOMPARE(Rows(), 1);
@@ -116,66 +113,72 @@ class MainWindowTest : public QObject, test::WindowFixture {
       return QString();
     };
     QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
-    main->START1Click();
-    QCOMPARE(main->LapButton()->text(), QStringLiteral("LAP"));
+    Session().Start();
+    QCOMPARE(LapButton()->text(), QStringLiteral("LAP"));
     QCOMPARE(startItem(), QStringLiteral("Lap(&L)"));
-    main->Stop1Click();
-    QCOMPARE(main->LapButton()->text(), QStringLiteral("START"));
+    Session().Stop();
+    QCOMPARE(LapButton()->text(), QStringLiteral("START"));
     QCOMPARE(startItem(), QStringLiteral("Start(&L)"));
-    QCOMPARE(main->Watch().Table().Row(Rows() - 1).time, std::string("End"));
+    QCOMPARE(Watch().Table().Row(Rows() - 1).time, std::string("End"));
   }
 
   void clearAnsweredNoWhileTheTickKeepsCounting() {
-    main->START1Click();
-    QTest::qWait(150);
+    Session().Start();
     QLabel* total = Find("Total time");
     QVERIFY(total);
-    const QString before = total->text();
-    AnswerResetLater("いいえ(&N)", 400);
-    main->CLEAR1Click();
-    QVERIFY(total->text() != before);  // the display tick ran while the question was open
-    QCOMPARE(main->Watch().State(), RunState::Running);
+    clock.tick += 1500;
+    QString shownUnderTheQuestion;
+    QTimer::singleShot(250, this, [&] {
+      shownUnderTheQuestion = total->text();
+      for (auto* b : Question()->findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8("いいえ(&N)")) b->click();
+    });
+    Session().Clear();
+    // The display tick ran while the question was open.
+    QCOMPARE(shownUnderTheQuestion, QStringLiteral("00:00:01.500"));
+    QCOMPARE(Watch().State(), RunState::Running);
     QCOMPARE(Rows(), 2);
   }
 
   void clearAnsweredYesEmptiesTheRun() {
-    main->START1Click();
-    main->START1Click();
+    Session().Start();
+    Session().Start();
     AnswerResetLater("はい(&Y)", 250);
-    main->CLEAR1Click();
-    QCOMPARE(main->Watch().State(), RunState::Ready);
+    Session().Clear();
+    QCOMPARE(Watch().State(), RunState::Ready);
     QCOMPARE(Rows(), 1);
-    QTest::qWait(150);
+    Session().DisplayTick();
     QCOMPARE(Find("Total time")->text(), QStringLiteral("00:00:00.000"));
-    QTRY_COMPARE(main->focusWidget(), main->LapButton());
+    QTRY_COMPARE(main->focusWidget(), LapButton());
   }
 
   void ctrlAndEscKeys() {
-    main->START1Click();
-    main->START1Click();
-    main->START1Click();
-    QWidget* list = main->List();
+    Session().Start();
+    Session().Start();
+    Session().Start();
+    QWidget* list = List();
     list->setFocus();
     QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
-    QVERIFY(main->CtrlHeld());
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-    for (int i = 0; i < Rows(); ++i) QVERIFY(main->Watch().Table().IsSelected(i));
+    for (int i = 0; i < Rows(); ++i) QVERIFY(Watch().Table().IsSelected(i));
     QTest::keyRelease(list, Qt::Key_Control);
-    QVERIFY(!main->CtrlHeld());
+    Session().Selection().DeselectAll();
+    QTest::keyClick(list, Qt::Key_A);  // A without Ctrl held selects nothing
+    QVERIFY(!Watch().Table().IsSelected(0));
 
     QTest::keyClick(list, Qt::Key_Escape);
-    QVERIFY(main->Watch().Table().IsSelected(Rows() - 1));
-    QVERIFY(!main->Watch().Table().IsSelected(0));
-    QCOMPARE(main->Watch().Table().Focus(), Rows() - 1);
-    QCOMPARE(QApplication::focusWidget(), main->LapButton());
+    QVERIFY(Watch().Table().IsSelected(Rows() - 1));
+    QVERIFY(!Watch().Table().IsSelected(0));
+    QCOMPARE(Watch().Table().Focus(), Rows() - 1);
+    QCOMPARE(QApplication::focusWidget(), LapButton());
   }
 
   void wideningTheWindowWidensTheStretchingControls() {
-    QHeaderView* header = main->Header();
-    QWidget* list = main->List();
+    QHeaderView* header = Header();
+    QWidget* list = List();
     auto* group = main->findChild<QGroupBox*>();
     auto* driver = main->findChildren<QComboBox*>().first();
-    QPushButton* lap = main->LapButton();
+    QPushButton* lap = LapButton();
     const int listWidth = list->width(), comment = header->sectionSize(5);
     const int groupWidth = group->width(), driverWidth = driver->width(), lapWidth = lap->width();
     QCOMPARE(listWidth, main->centralWidget()->width() + 8 - 30);
@@ -193,14 +196,14 @@ class MainWindowTest : public QObject, test::WindowFixture {
 
   void aLowWindowKeepsAFiftyPixelList() {
     main->resize(main->width(), 300);
-    QTRY_VERIFY(main->List()->height() <= 50);
-    QVERIFY(main->List()->height() > 50 - main->List()->RowHeight());
+    QTRY_VERIFY(List()->height() <= 50);
+    QVERIFY(List()->height() > 50 - List()->RowHeight());
     auto* group = main->findChild<QGroupBox*>();
-    QCOMPARE(group->y(), main->List()->y() + main->List()->height() + 1);
+    QCOMPARE(group->y(), List()->y() + List()->height() + 1);
   }
 
   void headerResizeKeepsCommentAtTheRemainder() {
-    QHeaderView* header = main->Header();
+    QHeaderView* header = Header();
     const int comment = header->sectionSize(5);
     header->resizeSection(4, header->sectionSize(4) + 25);
     QCOMPARE(header->sectionSize(5), comment - 25);
@@ -213,56 +216,56 @@ class MainWindowTest : public QObject, test::WindowFixture {
   }
 
   void typingInTheDataEditGroupStoresIntoTheFocusedRow() {
-    main->START1Click();
-    main->START1Click();
+    Session().Start();
+    Session().Start();
     auto boxes = main->findChildren<QComboBox*>();
     QComboBox* driver = boxes.at(0);
     QComboBox* comment = boxes.at(1);
-    main->Watch().Selection().FocusOnly(1);
+    Session().Selection().FocusOnly(1);
     QTest::keyClicks(driver->lineEdit(), QStringLiteral("Lee"));
-    QCOMPARE(main->Watch().Table().Row(1).driver, std::string("Lee"));
-    QCOMPARE(main->Watch().CurrentDriver(), std::string(""));
+    QCOMPARE(Watch().Table().Row(1).driver, std::string("Lee"));
+    QCOMPARE(Watch().CurrentDriver(), std::string(""));
 
-    main->Button1Click();  // Last: the current lap, shown by the program, stores nothing
+    Session().MoveToLast();  // Last: the current lap, shown by the program, stores nothing
     QCOMPARE(driver->currentText(), QString());
-    QCOMPARE(main->Watch().Table().Row(1).driver, std::string("Lee"));
+    QCOMPARE(Watch().Table().Row(1).driver, std::string("Lee"));
     QTest::keyClicks(comment->lineEdit(), QStringLiteral("pit"));
-    QCOMPARE(main->Watch().PendingComment(), std::string("pit"));
+    QCOMPARE(Watch().PendingComment(), std::string("pit"));
   }
 
   void copyPutsTheSelectedRowsOnTheClipboard() {
-    main->START1Click();
+    Session().Start();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    main->Watch().Selection().DeselectAll();
-    main->Copy1Click();
+    Session().Selection().DeselectAll();
+    Trigger(QStringLiteral("Copy(&C)"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    main->SelectAllA1Click();
-    main->Copy1Click();
+    Session().SelectAll();
+    Trigger(QStringLiteral("Copy(&C)"));
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.startsWith(QStringLiteral("  0\t")));
     QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n")));
   }
 
   void insertAndDeleteFromTheMenus() {
-    main->START1Click();
-    main->START1Click();
-    main->START1Click();
-    main->Watch().Selection().FocusOnly(1);
-    main->PopupMenu1bClick();
+    Session().Start();
+    Session().Start();
+    Session().Start();
+    Session().Selection().FocusOnly(1);
+    Session().InsertLine();
     QCOMPARE(Rows(), 5);
-    QCOMPARE(main->Watch().Table().Row(1).comment, std::string("(added record)"));
-    main->Watch().Selection().FocusOnly(1);
-    main->PopupMenu1aClick();
+    QCOMPARE(Watch().Table().Row(1).comment, std::string("(added record)"));
+    Session().Selection().FocusOnly(1);
+    Session().DeleteLines();
     QCOMPARE(Rows(), 4);
-    QCOMPARE(main->Watch().Table().Row(1).comment, std::string("(calculated Lap)"));
+    QCOMPARE(Watch().Table().Row(1).comment, std::string("(calculated Lap)"));
   }
 
   // Save proposes the run's file name in the save folder and writes where the user says.
   void saveCommandWritesTheChosenFile() {
-    main->Config().SaveFolder = dir->Path();
-    main->START1Click();
-    main->START1Click();
-    const std::string proposed = main->Config().SaveFileName.substr(dir->Path().size());
+    Adjust([this](Settings& s) { s.SaveFolder = dir->Path(); });
+    Session().Start();
+    Session().Start();
+    const std::string proposed = Session().CurrentSettings().SaveFileName.substr(dir->Path().size());
     const QString target = QString::fromStdString(dir->File("chosen.txt"));
     QString shownName, shownFolder;
     QTimer::singleShot(0, this, [&] {
@@ -273,12 +276,12 @@ class MainWindowTest : public QObject, test::WindowFixture {
       dialog->selectFile(target);
       QMetaObject::invokeMethod(dialog, "accept");
     });
-    main->S1Click();
-    QVERIFY(main->Saver().WaitIdle(std::chrono::seconds(5)));
+    Trigger(QStringLiteral("Save(&S)"));
+    QVERIFY(Session().Saver().WaitIdle(std::chrono::seconds(5)));
     QCOMPARE(shownFolder.toStdString(), dir->Path());
     QCOMPARE(shownName.toStdString(), proposed);
     QCOMPARE(dir->Read("chosen.txt").substr(0, 3), std::string(" 0,"));
-    QCOMPARE(main->Config().SaveFileName.substr(dir->Path().size()), proposed);
+    QCOMPARE(Session().CurrentSettings().SaveFileName.substr(dir->Path().size()), proposed);
   }
 
   // The pick lists offer their entries but never change what is typed: no completion into the
@@ -294,10 +297,10 @@ class MainWindowTest : public QObject, test::WindowFixture {
       driver->lineEdit()->setFocus();
       driver->lineEdit()->clear();
       QTest::keyClicks(driver->lineEdit(), QString::fromUtf8(c.typed));
-      QCOMPARE(main->Watch().CurrentDriver(), std::string(c.typed));
-      main->LapButton()->setFocus();  // leaving the field stores what it shows
+      QCOMPARE(Watch().CurrentDriver(), std::string(c.typed));
+      LapButton()->setFocus();  // leaving the field stores what it shows
       QApplication::processEvents();
-      QCOMPARE(main->Watch().CurrentDriver(), std::string(c.typed));
+      QCOMPARE(Watch().CurrentDriver(), std::string(c.typed));
       QCOMPARE(driver->currentText(), QString::fromUtf8(c.typed));
     }
   }
@@ -311,16 +314,16 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(comment->itemText(0), QString::fromUtf8("あ"));
     comment->setCurrentIndex(0);
     emit comment->activated(0);
-    QCOMPARE(main->Watch().PendingComment(), a);
+    QCOMPARE(Watch().PendingComment(), a);
     comment->lineEdit()->setFocus();
-    main->LapButton()->setFocus();
+    LapButton()->setFocus();
     QApplication::processEvents();
-    QCOMPARE(main->Watch().PendingComment(), a);  // leaving it unchanged keeps the bytes
+    QCOMPARE(Watch().PendingComment(), a);  // leaving it unchanged keeps the bytes
   }
 
   // With no save folder, the Save dialog starts where automatic saving writes: the current folder.
   void saveDialogStartsInTheCurrentFolderWithoutASaveFolder() {
-    main->Config().SaveFolder.clear();
+    Adjust([](Settings& s) { s.SaveFolder.clear(); });
     QString shownFolder;
     QTimer::singleShot(0, this, [&] {
       QFileDialog* dialog = nullptr;
@@ -328,16 +331,16 @@ class MainWindowTest : public QObject, test::WindowFixture {
       shownFolder = dialog->directory().absolutePath();
       dialog->reject();
     });
-    main->S1Click();
+    Trigger(QStringLiteral("Save(&S)"));
     QCOMPARE(shownFolder, QDir::currentPath());
   }
 
   // A press handled late still counts from the moment the system saw it; a stamp that cannot be
   // trusted (over a second old) counts as now.
   void pressesTakeTheTimeOfTheirEvent() {
-    QPushButton* lap = main->LapButton();
+    QPushButton* lap = LapButton();
     lap->setFocus();
-    const uint32_t now = GetTickCount();
+    const uint32_t now = clock.tick;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), lap->mapToGlobal(QPointF(5, 5)),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     press.setTimestamp(now - 500);
@@ -347,13 +350,12 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     enter.setTimestamp(now - 200);
     QApplication::sendEvent(lap, &enter);
-    QCOMPARE(main->Watch().Table().Row(1).lapTime, std::string("00:00:00.300"));
+    QCOMPARE(Watch().Table().Row(1).lapTime, std::string("00:00:00.300"));
 
     QKeyEvent stale(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     stale.setTimestamp(now - 5000);
     QApplication::sendEvent(lap, &stale);
-    const int32_t lapTime = MakeTime(main->Watch().Table().Row(2).lapTime);
-    QVERIFY2(lapTime >= 200, main->Watch().Table().Row(2).lapTime.c_str());
+    QCOMPARE(Watch().Table().Row(2).lapTime, std::string("00:00:00.200"));  // taken at now
   }
 
   // With every save failing, each failure's box opens from a display tick inside the box before
@@ -364,7 +366,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
       s.AutoSave = 1;
       s.LapSoundMode = "0";
     });
-    main->Config().SaveFolder = dir->Path() + "missing/";
+    Adjust([this](Settings& s) { s.SaveFolder = dir->Path() + "missing/"; });
     int depth = 0, deepest = 0;
     bool release = false;
     messages.whileShown = [&] {
@@ -381,7 +383,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     std::vector<uint32_t> stamps;
     QTimer device;
     connect(&device, &QTimer::timeout, this, [&] {
-      InputHandoff& h = main->Devices().Handoff();
+      InputHandoff& h = Session().Devices().Handoff();
       if (h.SwitchPending.load(std::memory_order_acquire) != 0) return;  // not taken yet
       if (stamps.size() == 5) {
         release = true;
@@ -401,14 +403,14 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QVERIFY2(deepest >= 3, "the failure boxes stacked");
     QCOMPARE(Rows(), 6);  // the start, four laps and the current lap
     for (int k = 1; k < 5; ++k)
-      QCOMPARE(main->Watch().Table().Row(k).split,
+      QCOMPARE(Watch().Table().Row(k).split,
                MakeTimeFormat(static_cast<int32_t>(stamps[k] - stamps[0])));
     QCOMPARE(messages.shown.front().substr(0, 23), std::string("Can not open SAVE file."));
   }
 
   // Qt sends a show event on every restore and un-hide; only the first showing starts anything.
   void laterShowingsStartNothing() {
-    main->START1Click();
+    Session().Start();
     for (int round = 0; round < 3; ++round) {
       main->hide();
       main->show();
@@ -419,8 +421,8 @@ class MainWindowTest : public QObject, test::WindowFixture {
     }
     QCOMPARE(Rows(), 2);
     QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
-    QVERIFY(main->DisplayTimer()->isActive());
-    QCOMPARE(main->Devices().Timer().State, 1);
+    QVERIFY(Session().Ticking());
+    QCOMPARE(Session().Devices().Timer().State, 1);
   }
 };
 

@@ -9,10 +9,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "base/TextLines.h"
 #include "settings/ConfigFile.h"
-#include "settings/Unit2.h"
+#include "settings/PropertiesDialog.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakePortIo.h"
 #include "tests/support/FakeSound.h"
@@ -36,15 +36,15 @@ class PropertiesTest : public QObject, test::WindowFixture {
         },
         "COM1=/nonexistent/1\nCOM2=/nonexistent/2\n", &io_);
   }
-  TForm2* Dialog() { return main->Properties(); }
+  PropertiesDialog* Dialog() { return Properties(); }
   // Runs the dialog from the menu; `inside` acts on it while it is open.
-  void RunDialog(const std::function<void(TForm2*)>& inside) {
+  void RunDialog(const std::function<void(PropertiesDialog*)>& inside) {
     QTimer::singleShot(0, this, [this, inside] {
       QTRY_VERIFY(Dialog()->isVisible());
       inside(Dialog());
-      if (Dialog()->isVisible()) Dialog()->Button3->click();
+      if (Dialog()->isVisible()) Dialog()->cancelButton->click();
     });
-    main->PropatieP1Click();
+    Trigger(QStringLiteral("Propaties(&P)"));
   }
   std::string CfgLine(int index) { return SplitLines(dir->Read("lap.cfg"))[index]; }
 
@@ -54,16 +54,16 @@ class PropertiesTest : public QObject, test::WindowFixture {
     Start();
     const std::string before = dir->Read("lap.cfg");
     bool accepted = true;
-    RunDialog([&](TForm2* d) {
-      d->Edit3->setText(QStringLiteral("77"));
-      d->Button3->setFocus();
-      QTest::keyClick(d->Button3, Qt::Key_Return);
+    RunDialog([&](PropertiesDialog* d) {
+      d->alarmInterval->setText(QStringLiteral("77"));
+      d->cancelButton->setFocus();
+      QTest::keyClick(d->cancelButton, Qt::Key_Return);
       accepted = d->result() == QDialog::Accepted;
     });
     QVERIFY(!accepted);
-    QCOMPARE(main->Config().AlarmInterval, 0);
-    RunDialog([&](TForm2* d) {
-      d->Edit3->setText(QStringLiteral("77"));
+    QCOMPARE(Session().CurrentSettings().AlarmInterval, 0);
+    RunDialog([&](PropertiesDialog* d) {
+      d->alarmInterval->setText(QStringLiteral("77"));
       d->close();
       accepted = d->result() == QDialog::Accepted;
       QVERIFY(!d->isVisible());
@@ -76,14 +76,14 @@ class PropertiesTest : public QObject, test::WindowFixture {
   // or another window takes it.
   void intervalLeaveRuleOnlyWithinTheDialog() {
     Start();
-    RunDialog([](TForm2* d) {
-      d->Edit3->setText(QStringLiteral("12x"));
+    RunDialog([](PropertiesDialog* d) {
+      d->alarmInterval->setText(QStringLiteral("12x"));
       QFocusEvent toABox(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-      QApplication::sendEvent(d->Edit3, &toABox);
-      QCOMPARE(d->Edit3->text(), QStringLiteral("12x"));
+      QApplication::sendEvent(d->alarmInterval, &toABox);
+      QCOMPARE(d->alarmInterval->text(), QStringLiteral("12x"));
       QFocusEvent tabbedAway(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(d->Edit3, &tabbedAway);
-      QCOMPARE(d->Edit3->text(), QStringLiteral("12"));
+      QApplication::sendEvent(d->alarmInterval, &tabbedAway);
+      QCOMPARE(d->alarmInterval->text(), QStringLiteral("12"));
     });
   }
 
@@ -96,9 +96,9 @@ class PropertiesTest : public QObject, test::WindowFixture {
       s.ListFontName = font;
       s.DriversFile = "\x83\x68.txt";
     });
-    RunDialog([](TForm2* d) {
-      QCOMPARE(d->Edit8->text(), QString::fromUtf8("ＭＳ 明朝"));
-      d->Button2->click();
+    RunDialog([](PropertiesDialog* d) {
+      QCOMPARE(d->listFontName->text(), QString::fromUtf8("ＭＳ 明朝"));
+      d->okButton->click();
     });
     QCOMPARE(CfgLine(2), sound);
     QCOMPARE(CfgLine(6), font);
@@ -109,71 +109,71 @@ class PropertiesTest : public QObject, test::WindowFixture {
 
   void fillByRunState() {
     Start([](Settings& s) { s.AutoSave = 1; });
-    RunDialog([](TForm2* d) {
-      QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
-      QVERIFY(!d->Edit7->isEnabled());
-      QVERIFY(!d->Button7->isEnabled());
-      QVERIFY(d->CheckBox1->isChecked());
+    RunDialog([](PropertiesDialog* d) {
+      QCOMPARE(d->lapDataFile->text(), QStringLiteral("Counter Stop"));
+      QVERIFY(!d->lapDataFile->isEnabled());
+      QVERIFY(!d->setLapDataFile->isEnabled());
+      QVERIFY(d->autoSave->isChecked());
     });
-    main->START1Click();
-    RunDialog([this](TForm2* d) {
-      QCOMPARE(d->Edit7->text().toStdString(), main->Config().SaveFileName);
-      QVERIFY(d->Edit7->isEnabled());
-      d->CheckBox1->click();
-      QVERIFY(!d->Edit7->isEnabled());
+    Session().Start();
+    RunDialog([this](PropertiesDialog* d) {
+      QCOMPARE(d->lapDataFile->text().toStdString(), Session().CurrentSettings().SaveFileName);
+      QVERIFY(d->lapDataFile->isEnabled());
+      d->autoSave->click();
+      QVERIFY(!d->lapDataFile->isEnabled());
     });
-    main->Stop1Click();
-    RunDialog([](TForm2* d) {
-      QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
-      d->CheckBox1->setChecked(false);
-      d->CheckBox1->click();  // checked while Stopped: enabled, still "Counter Stop"
-      QVERIFY(d->Edit7->isEnabled());
+    Session().Stop();
+    RunDialog([](PropertiesDialog* d) {
+      QCOMPARE(d->lapDataFile->text(), QStringLiteral("Counter Stop"));
+      d->autoSave->setChecked(false);
+      d->autoSave->click();  // checked while Stopped: enabled, still "Counter Stop"
+      QVERIFY(d->lapDataFile->isEnabled());
     });
   }
 
   void radioRules() {
     Start([](Settings& s) { s.PortDesignator = "COM9"; });
-    RunDialog([](TForm2* d) {
-      QVERIFY(d->RadioButton11->isChecked());
-      QVERIFY(d->RadioButton12->isChecked());
-      d->RadioButton8->click();
-      QVERIFY(d->RadioButton12->isChecked());
-      d->RadioButton13->click();
-      QVERIFY(d->RadioButton11->isChecked());
-      QVERIFY(!d->RadioButton8->isChecked());
-      d->RadioButton12->click();  // "Disable" changes nothing in the other group
-      QVERIFY(d->RadioButton11->isChecked());
-      QVERIFY(d->RadioButton1->isChecked());
-      d->Edit1->setText(QStringLiteral("/snd/lap.wav"));
-      QVERIFY(d->RadioButton3->isChecked());
+    RunDialog([](PropertiesDialog* d) {
+      QVERIFY(d->comPortDisabled->isChecked());
+      QVERIFY(d->switchDisabled->isChecked());
+      d->comPorts[1]->click();
+      QVERIFY(d->switchDisabled->isChecked());
+      d->switchPorts[0]->click();
+      QVERIFY(d->comPortDisabled->isChecked());
+      QVERIFY(!d->comPorts[1]->isChecked());
+      d->switchDisabled->click();  // "Disable" changes nothing in the other group
+      QVERIFY(d->comPortDisabled->isChecked());
+      QVERIFY(d->lapSoundNone->isChecked());
+      d->lapSoundFile->setText(QStringLiteral("/snd/lap.wav"));
+      QVERIFY(d->lapSoundUser->isChecked());
     });
   }
 
   void intervalFieldKeepsTheLastNumberRead() {
     Start();
-    RunDialog([](TForm2* d) {
-      d->Edit3->setText(QStringLiteral("abc"));
-      d->Edit3Exit();
-      QCOMPARE(d->Edit3->text(), QStringLiteral("0"));
-      d->Edit3->setText(QStringLiteral("45s"));
-      d->Edit3Exit();
-      QCOMPARE(d->Edit3->text(), QStringLiteral("45"));
-      d->Edit3->setText(QString());
-      d->Edit3Exit();
-      QCOMPARE(d->Edit3->text(), QStringLiteral("45"));
+    RunDialog([](PropertiesDialog* d) {
+      d->alarmInterval->setText(QStringLiteral("abc"));
+      d->AlarmIntervalLeft();
+      QCOMPARE(d->alarmInterval->text(), QStringLiteral("0"));
+      d->alarmInterval->setText(QStringLiteral("45s"));
+      d->AlarmIntervalLeft();
+      QCOMPARE(d->alarmInterval->text(), QStringLiteral("45"));
+      d->alarmInterval->setText(QString());
+      d->AlarmIntervalLeft();
+      QCOMPARE(d->alarmInterval->text(), QStringLiteral("45"));
     });
   }
 
   void badFontSizeKeepsTheDialogOpen() {
     Start();
     const std::string before = dir->Read("lap.cfg");
-    RunDialog([this](TForm2* d) {
-      d->Edit4->setText(QStringLiteral("12pt"));
-      d->Edit3->setText(QStringLiteral("30"));
-      d->Button2->click();
+    RunDialog([this](PropertiesDialog* d) {
+      d->listFontSize->setText(QStringLiteral("12pt"));
+      d->alarmInterval->setText(QStringLiteral("30"));
+      d->okButton->click();
       QVERIFY(d->isVisible());
       QCOMPARE(messages.shown, std::vector<std::string>{"Corvalen: '12pt' は整数ではありません。"});
-      QCOMPARE(main->Config().AlarmInterval, 30);  // taken before the failure
+      QCOMPARE(Session().CurrentSettings().AlarmInterval, 30);  // taken before the failure
     });
     QCOMPARE(dir->Read("lap.cfg"), before);
   }
@@ -181,13 +181,13 @@ class PropertiesTest : public QObject, test::WindowFixture {
   void cancelStoresNothing() {
     Start();
     const std::string before = dir->Read("lap.cfg");
-    RunDialog([](TForm2* d) {
-      d->RadioButton7->click();
-      d->Edit5->setText(QStringLiteral("/elsewhere.txt"));
+    RunDialog([](PropertiesDialog* d) {
+      d->comPorts[0]->click();
+      d->driversFile->setText(QStringLiteral("/elsewhere.txt"));
     });
     QCOMPARE(dir->Read("lap.cfg"), before);
-    QCOMPARE(main->Config().PortDesignator, std::string());
-    QCOMPARE(main->Config().DriversFile, std::string("Drivers.txt"));
+    QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
+    QCOMPARE(Session().CurrentSettings().DriversFile, std::string("Drivers.txt"));
     QVERIFY(messages.shown.empty());
   }
 
@@ -195,11 +195,11 @@ class PropertiesTest : public QObject, test::WindowFixture {
     Start();
     dir->Write("lap.cfg", "");
     dir->Write("Drivers.txt", "New\r\n");
-    RunDialog([](TForm2* d) { d->Button2->click(); });
+    RunDialog([](PropertiesDialog* d) { d->okButton->click(); });
     QCOMPARE(dir->Read("lap.cfg"), FormatParameters(initial));
-    QVERIFY(main->Words().drivers.empty());  // not reloaded
+    QVERIFY(Session().Words().drivers.empty());  // not reloaded
     QVERIFY(io_.Writes().empty());
-    QVERIFY(main->Devices().ComPort().Port() == nullptr);
+    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
   }
 
   void changingOnlyTheCommentFileReloadsBothLists() {
@@ -207,21 +207,21 @@ class PropertiesTest : public QObject, test::WindowFixture {
     dir->Write("Drivers.txt", "Kim\r\nLee\r\n");
     dir->Write("c2.txt", "pit\r\n");
     const std::string comments = dir->File("c2.txt");
-    RunDialog([&](TForm2* d) {
-      d->Edit6->setText(QString::fromStdString(comments));
-      d->Button2->click();
+    RunDialog([&](PropertiesDialog* d) {
+      d->commentsFile->setText(QString::fromStdString(comments));
+      d->okButton->click();
     });
-    QCOMPARE(main->Words().drivers, (std::vector<std::string>{"Kim", "Lee"}));
-    QCOMPARE(main->Words().comments, std::vector<std::string>{"pit"});
+    QCOMPARE(Session().Words().drivers, (std::vector<std::string>{"Kim", "Lee"}));
+    QCOMPARE(Session().Words().comments, std::vector<std::string>{"pit"});
   }
 
   void emptyWordListFieldsFallBackToTheDefaultNames() {
     Start([](Settings& s) { s.DriversFile = "/x/d.txt"; });
-    RunDialog([](TForm2* d) {
-      d->Edit5->clear();
-      d->Button2->click();
+    RunDialog([](PropertiesDialog* d) {
+      d->driversFile->clear();
+      d->okButton->click();
     });
-    QCOMPARE(main->Config().DriversFile, std::string("Drivers.txt"));
+    QCOMPARE(Session().CurrentSettings().DriversFile, std::string("Drivers.txt"));
   }
 
   // From the serial port on COM2 to the switch on COM1 and back.
@@ -232,28 +232,28 @@ class PropertiesTest : public QObject, test::WindowFixture {
     main.reset();
     dir->Write("lap.cfg", FormatParameters(initial));  // the failed first open emptied nothing
     messages.shown.clear();
-    main = std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), &io_});
+    main = std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), &io_});
     main->show();
-    QVERIFY(main->Devices().ComPort().Port() != nullptr);
+    QVERIFY(Session().Devices().ComPort().Port() != nullptr);
 
-    RunDialog([](TForm2* d) {
-      QVERIFY(d->RadioButton8->isChecked());
-      d->RadioButton13->click();
-      d->Button2->click();
+    RunDialog([](PropertiesDialog* d) {
+      QVERIFY(d->comPorts[1]->isChecked());
+      d->switchPorts[0]->click();
+      d->okButton->click();
     });
-    QVERIFY(main->Devices().ComPort().Port() == nullptr);
-    QCOMPARE(main->Devices().SwitchBase(), 0x3F8);
+    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
+    QCOMPARE(Session().Devices().SwitchBase(), 0x3F8);
     QTRY_COMPARE(io_.Writes(), (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
     QCOMPARE(io_.Log(), std::vector<std::string>{"attach 1016 /nonexistent/sw1"});
     QCOMPARE(CfgLine(10), std::string("SW1"));
-    QCOMPARE(main->Devices().Handoff().PrevDsr.load(), uint8_t{0});
+    QCOMPARE(Session().Devices().Handoff().PrevDsr.load(), uint8_t{0});
 
-    RunDialog([](TForm2* d) {
-      d->RadioButton8->click();
-      d->Button2->click();
+    RunDialog([](PropertiesDialog* d) {
+      d->comPorts[1]->click();
+      d->okButton->click();
     });
-    QVERIFY(main->Devices().ComPort().Port() != nullptr);
-    QCOMPARE(main->Devices().SwitchBase(), 0);
+    QVERIFY(Session().Devices().ComPort().Port() != nullptr);
+    QCOMPARE(Session().Devices().SwitchBase(), 0);
     QTRY_COMPARE(io_.Log().size(), std::size_t{2});
     QCOMPARE(io_.Log().back(), std::string("release 1016"));
     QCOMPARE(CfgLine(10), std::string("COM2"));
@@ -262,43 +262,43 @@ class PropertiesTest : public QObject, test::WindowFixture {
 
   void unopenablePortIsReportedButKeptInTheFile() {
     Start();
-    RunDialog([](TForm2* d) {
-      d->RadioButton7->click();
-      d->Button2->click();
+    RunDialog([](PropertiesDialog* d) {
+      d->comPorts[0]->click();
+      d->okButton->click();
     });
     QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM1!!"});
-    QCOMPARE(main->Config().PortDesignator, std::string());
+    QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
     QCOMPARE(CfgLine(10), std::string("COM1"));
   }
 
   void lapDataFileMovesWithTheField() {
     Start([](Settings& s) { s.AutoSave = 1; });
-    main->START1Click();
+    Session().Start();
     const std::string target = dir->Path() + "other/run.txt";
-    RunDialog([&](TForm2* d) {
-      d->Edit7->setText(QString::fromStdString(target));
-      d->Button2->click();
+    RunDialog([&](PropertiesDialog* d) {
+      d->lapDataFile->setText(QString::fromStdString(target));
+      d->okButton->click();
     });
-    QCOMPARE(main->Config().SaveFileName, target);
-    QCOMPARE(main->Config().SaveFolder, dir->Path() + "other/");
+    QCOMPARE(Session().CurrentSettings().SaveFileName, target);
+    QCOMPARE(Session().CurrentSettings().SaveFolder, dir->Path() + "other/");
     QCOMPARE(CfgLine(12), dir->Path() + "other/");
   }
 
   // A device starts the watch while the dialog is open: "Counter Stop" is no file name.
   void startedWhileOpenKeepsTheSaveFileName() {
     Start();
-    RunDialog([this](TForm2* d) {
-      main->Watch().LapCapture(1000);
-      QCOMPARE(d->Edit7->text(), QStringLiteral("Counter Stop"));
-      d->Button2->click();
+    RunDialog([this](PropertiesDialog* d) {
+      Session().TakeLap(1000);
+      QCOMPARE(d->lapDataFile->text(), QStringLiteral("Counter Stop"));
+      d->okButton->click();
     });
-    QVERIFY(main->Config().SaveFileName != "Counter Stop");
-    QVERIFY(!main->Config().SaveFileName.empty());
+    QVERIFY(Session().CurrentSettings().SaveFileName != "Counter Stop");
+    QVERIFY(!Session().CurrentSettings().SaveFileName.empty());
   }
 
   void escapeDoesNothing() {
     Start();
-    RunDialog([](TForm2* d) {
+    RunDialog([](PropertiesDialog* d) {
       QTest::keyClick(d, Qt::Key_Escape);
       QVERIFY(d->isVisible());
     });

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/Stopwatch.h"
-#include "io/ComIn.h"
+#include "io/DevicePoller.h"
 #include "tests/support/FakeHost.h"
 #include "tests/support/FakePortIo.h"
 
@@ -167,7 +167,7 @@ TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
   InputHandoff h;
   SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle(h, source, switches, io, [] { return 5000u; });
+  PollCycle cycle(h, source, switches, io, [] { return 5000u; });
   std::atomic<bool> stop{false};
   std::thread poller([&] {
     while (!stop.load()) cycle.Sample();

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "io/Comm95.h"
+#include "io/SerialPort.h"
 #include "io/PortsConfig.h"
 #include "io/SerialPortSlot.h"
 #include "tests/support/PtyPair.h"
@@ -19,14 +19,14 @@ namespace {
 using Pty = test::PtyPair;
 
 // Waits until the line discipline has delivered what was sent.
-void WaitFor(const Comm95& port, int32_t count) {
+void WaitFor(const SerialPort& port, int32_t count) {
   for (int i = 0; i < 500 && port.BytesWaiting() < count; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-TEST(Comm95, OpensRaw9600EightNoneOneWithoutFlowControl) {
+TEST(SerialPort, OpensRaw9600EightNoneOneWithoutFlowControl) {
   Pty pty;
-  Comm95 port;
+  SerialPort port;
   ASSERT_EQ(port.Open(pty.path, 9600), 0);
   termios tio{};
   ASSERT_EQ(tcgetattr(pty.slave, &tio), 0);
@@ -42,9 +42,9 @@ TEST(Comm95, OpensRaw9600EightNoneOneWithoutFlowControl) {
   EXPECT_EQ(port.Close(), 0);
 }
 
-TEST(Comm95, CountsAndReadsWaitingBytesCappedAt4096) {
+TEST(SerialPort, CountsAndReadsWaitingBytesCappedAt4096) {
   Pty pty;
-  Comm95 port;
+  SerialPort port;
   ASSERT_EQ(port.Open(pty.path, 9600), 0);
   ASSERT_TRUE(pty.Send("@@@"));
   WaitFor(port, 3);
@@ -60,9 +60,9 @@ TEST(Comm95, CountsAndReadsWaitingBytesCappedAt4096) {
   EXPECT_EQ(port.BytesWaiting(), 5000 - 4096);
 }
 
-TEST(Comm95, ShortReadEndsAfterTheIntervalTimeout) {
+TEST(SerialPort, ShortReadEndsAfterTheIntervalTimeout) {
   Pty pty;
-  Comm95 port;
+  SerialPort port;
   ASSERT_EQ(port.Open(pty.path, 9600), 0);
   port.SetTimeouts({.interval = 20, .total = 60000});
   ASSERT_TRUE(pty.Send("xy"));
@@ -71,8 +71,8 @@ TEST(Comm95, ShortReadEndsAfterTheIntervalTimeout) {
   EXPECT_EQ(port.Read(buffer, 8), 2) << "the interval time-out ends it, not the total";
 }
 
-TEST(Comm95, EverythingFailsWithoutAnOpenPort) {
-  Comm95 port;
+TEST(SerialPort, EverythingFailsWithoutAnOpenPort) {
+  SerialPort port;
   char buffer[4];
   EXPECT_EQ(port.BytesWaiting(), -1);
   EXPECT_EQ(port.Read(buffer, 4), -1);
@@ -85,20 +85,20 @@ TEST(Comm95, EverythingFailsWithoutAnOpenPort) {
   EXPECT_EQ(port.BytesWaiting(), -1);
 }
 
-TEST(Comm95, OpenIsExclusive) {
+TEST(SerialPort, OpenIsExclusive) {
   if (geteuid() == 0) GTEST_SKIP() << "root is not held off by an exclusive tty";
   Pty pty;
-  Comm95 first, second;
+  SerialPort first, second;
   ASSERT_EQ(first.Open(pty.path, 9600), 0);
   EXPECT_EQ(second.Open(pty.path, 9600), -1);
 }
 
 // The flag stays on the device while any other handle to it lives (here the pair's own), so a
 // close that does not clear it leaves the port unopenable for an ordinary user.
-TEST(Comm95, CloseClearsTheExclusiveFlag) {
+TEST(SerialPort, CloseClearsTheExclusiveFlag) {
   if (geteuid() == 0) GTEST_SKIP() << "root is not held off by an exclusive tty";
   Pty pty;
-  Comm95 port;
+  SerialPort port;
   ASSERT_EQ(port.Open(pty.path, 9600), 0);
   ASSERT_EQ(port.Close(), 0);
   EXPECT_EQ(port.Open(pty.path, 9600), 0) << "the same port opens again after a close";
@@ -117,7 +117,7 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   });
   while (looks.load() == 0) std::this_thread::yield();
   for (int i = 0; i < 200; ++i) {
-    auto port = std::make_unique<Comm95>();
+    auto port = std::make_unique<SerialPort>();
     ASSERT_EQ(port->Open(i % 2 ? a.path : b.path, 9600), 0);
     slot.Install(std::move(port));
     if (auto old = slot.Remove()) old->Close();

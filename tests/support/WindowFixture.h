@@ -7,7 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "app/Unit1.h"
+#include <QAction>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "app/DriverSummary.h"
+#include "app/MainWindow.h"
+#include "app/ResetQuestion.h"
+#include "list/LapListView.h"
+#include "settings/PropertiesDialog.h"
+#include "tests/support/FakeClock.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
@@ -16,7 +27,7 @@
 
 namespace corvalen::test {
 
-// The main window in a program folder of its own, for the widget tests. The folder's "lap.cfg"
+// The main window in a program folder of its own, on a clock the test sets, for the widget tests. The folder's "lap.cfg"
 // holds the defaults with a list font every machine has and the folder itself as the save
 // folder, so nothing a test saves lands anywhere else; `adjust` changes them before the start.
 // Every serial port name leads nowhere unless the test says otherwise.
@@ -39,7 +50,7 @@ class WindowFixture {
     dir->Write("ports.cfg", portsCfg);
     messages.shown.clear();
     main =
-        std::make_unique<TLapMain>(AppServices{&messages, &sound, dir->Path(), portIo, &speaker});
+        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), portIo, &speaker, &clock});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     main->activateWindow();
@@ -50,12 +61,38 @@ class WindowFixture {
     dir.reset();
   }
 
+  RunSession& Session() { return main->Session(); }
+  const Stopwatch& Watch() { return main->Session().Watch(); }
+  int Rows() { return Watch().Table().Count(); }
+  // Changes settings as the properties dialog's OK would.
+  void Adjust(const std::function<void(Settings&)>& change) {
+    Settings s = Session().CurrentSettings();
+    change(s);
+    Session().ApplySettings(s, false);
+  }
+  QPushButton* LapButton() { return main->findChild<QPushButton*>(QStringLiteral("lapButton")); }
+  LapListView* List() { return main->findChild<LapListView*>(QStringLiteral("lapList")); }
+  QHeaderView* Header() { return main->findChild<QHeaderView*>(QStringLiteral("lapListHeader")); }
+  ResetQuestion* Question() { return main->findChild<ResetQuestion*>(); }
+  PropertiesDialog* Properties() { return main->findChild<PropertiesDialog*>(); }
+  DriverSummary* Summary() { return main->findChild<DriverSummary*>(); }
+  QAction* SummaryItem() { return main->findChild<QAction*>(QStringLiteral("driverSummary")); }
+  QAction* SpeakItem() { return main->findChild<QAction*>(QStringLiteral("speakLapTimes")); }
+  // Runs a menu command by its caption, as a click on the item would.
+  void Trigger(const QString& caption) {
+    for (QAction* menu : main->menuBar()->actions())
+      for (QAction* item : menu->menu()->actions())
+        if (item->text() == caption) return item->trigger();
+    QFAIL(qPrintable(QStringLiteral("no menu item ") + caption));
+  }
+
   std::unique_ptr<TempDir> dir;
+  FakeClock clock;
   FakeMessages messages;
   FakeSound sound;
   FakeSpeaker speaker;
   Settings initial;
-  std::unique_ptr<TLapMain> main;
+  std::unique_ptr<MainWindow> main;
 };
 
 }  // namespace corvalen::test

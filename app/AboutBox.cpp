@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "app/AboutBox.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 namespace corvalen {
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setWindowTitle(QStringLiteral(u"ﾊﾞｰｼﾞｮﾝ情報"));

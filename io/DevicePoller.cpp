@@ -1,33 +1,36 @@
-#include "io/ComIn.h"
+#include "io/DevicePoller.h"
 
+#include "io/ModemStatus.h"
 #include "io/TickCpu.h"
 
 namespace corvalen {
 
 // While a batch is pending the port is not looked at, so it is not waited on either.
-KernelEvent::Wake ComInCycle::WaitForTickOrBytes(KernelEvent& tick) {
+KernelEvent::Wake PollCycle::WaitForTickOrBytes(KernelEvent& tick) {
   const bool pending = h_.SerialPending.load(std::memory_order_acquire) != 0;
   return serial_.WaitForTickOrBytes(tick, !pending);
 }
 
-void ComInCycle::Sample() {
+void PollCycle::Sample() {
   SampleSerial();
   const int32_t base = switches_.Current(io_, h_);
   if (h_.SwitchPending.load(std::memory_order_acquire) == 0 && base != 0) SampleSwitch(base);
 }
 
-void ComInCycle::AfterByteWake() {
+void PollCycle::AfterByteWake() {
   if (h_.SerialPending.load(std::memory_order_acquire) == 0) serial_.StopWatching();
 }
 
 // While a batch is pending the port is not looked at: later bytes wait in the driver's queue and
 // come with the tick of the sample that sees them once the earlier ones have been taken.
-void ComInCycle::SampleSerial() {
+void PollCycle::SampleSerial() {
   if (h_.SerialPending.load(std::memory_order_acquire) != 0) return;
-  const int32_t count = serial_.BytesWaiting();
+  uint64_t install = 0;
+  const int32_t count = serial_.BytesWaiting(install);
   const uint32_t tick = tick_();
   if (count > 0) {
     h_.SerialTick = tick;
+    h_.SerialPort = install;
     h_.SerialCount = count;
     h_.SerialPending.store(1, std::memory_order_release);
   }
@@ -35,11 +38,10 @@ void ComInCycle::SampleSerial() {
 
 // Rising edges only; while a detection is pending no sample is taken at all, which is also what
 // keeps a bouncing contact to one lap.
-void ComInCycle::SampleSwitch(int32_t base) {
+void PollCycle::SampleSwitch(int32_t base) {
   const uint32_t tick = tick_();
   const uint8_t status = io_.In(base + 6);
-  const uint8_t dsr = (status & 0x20) ? 1 : 0;
-  const uint8_t cts = (status & 0x10) ? 1 : 0;
+  const auto [dsr, cts] = DecodeModemStatus(status);
   const uint8_t prevDsr = h_.PrevDsr.load(std::memory_order_relaxed);
   const uint8_t prevCts = h_.PrevCts.load(std::memory_order_relaxed);
   if ((prevDsr == 0 && dsr == 1) || (prevCts == 0 && cts == 1)) {
@@ -51,7 +53,7 @@ void ComInCycle::SampleSwitch(int32_t base) {
   h_.PrevCts.store(cts, std::memory_order_relaxed);
 }
 
-void TComIn::Loop() {
+void DevicePoller::Loop() {
   RunOnTickCpu();
   for (;;) {
     if (!exec_->TryWait()) return;

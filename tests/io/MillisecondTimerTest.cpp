@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "io/CTimer.h"
+#include "io/MillisecondTimer.h"
 #include "io/PeriodicTimer.h"
 #include "io/TickChain.h"
 
@@ -32,7 +32,7 @@ class FakeTimerService : public TimerService {
   std::vector<uint32_t> begun, ended, setPeriods, killed;
 };
 
-TEST(CTimer, ClampsThePeriodIntoTheSupportedRange) {
+TEST(MillisecondTimer, ClampsThePeriodIntoTheSupportedRange) {
   const struct {
     uint32_t lo, hi, requested, period;
   } cases[] = {{1, 1000000, 1, 1}, {5, 100, 1, 5}, {10, 10, 1, 10}, {1, 50, 200, 50}};
@@ -40,7 +40,7 @@ TEST(CTimer, ClampsThePeriodIntoTheSupportedRange) {
     FakeTimerService service;
     service.periodMin = c.lo;
     service.periodMax = c.hi;
-    CTimer timer(service);
+    MillisecondTimer timer(service);
     ASSERT_EQ(timer.Start(0, c.requested), 0);
     EXPECT_EQ(timer.Period, c.period) << c.lo << ".." << c.hi;
     EXPECT_EQ(service.begun, std::vector<uint32_t>{c.period});
@@ -48,9 +48,9 @@ TEST(CTimer, ClampsThePeriodIntoTheSupportedRange) {
   }
 }
 
-TEST(CTimer, StateTable) {
+TEST(MillisecondTimer, StateTable) {
   FakeTimerService service;
-  CTimer timer(service);
+  MillisecondTimer timer(service);
   EXPECT_EQ(timer.Stop(), -1) << "stop while stopped";
   EXPECT_TRUE(service.killed.empty());
 
@@ -73,10 +73,10 @@ TEST(CTimer, StateTable) {
   EXPECT_EQ(service.ended, std::vector<uint32_t>{1});
 }
 
-TEST(CTimer, NoIdentifierStartsButCannotStop) {
+TEST(MillisecondTimer, NoIdentifierStartsButCannotStop) {
   FakeTimerService service;
   service.nextId = 0;
-  CTimer timer(service);
+  MillisecondTimer timer(service);
   EXPECT_EQ(timer.Start(0, 1), 0);
   EXPECT_EQ(timer.Stop(), -1);
   EXPECT_EQ(timer.State, 1);

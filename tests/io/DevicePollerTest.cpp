@@ -2,9 +2,9 @@
 
 #include <thread>
 
-#include "io/ComIn.h"
+#include "io/DevicePoller.h"
 #include "io/PortSwitch.h"
-#include "io/TimerEvent.h"
+#include "io/TickRelay.h"
 #include "tests/support/FakePortIo.h"
 #include "tests/support/PtyPair.h"
 
@@ -36,7 +36,7 @@ class PollerTest : public ::testing::Test {
   FakeSerial serial;
   SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle{h, serial, switches, io, &FakeTick};
+  PollCycle cycle{h, serial, switches, io, &FakeTick};
 };
 
 TEST_F(PollerTest, RisingEdgesOnlyWithBothLevels) {
@@ -165,11 +165,11 @@ TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
   FakeSerial serial;
   SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle(h, serial, switches, io, &FakeTick);
+  PollCycle cycle(h, serial, switches, io, &FakeTick);
   auto exec = std::make_shared<KernelEvent>(true, false);
   auto get = std::make_shared<KernelEvent>(false, false);
   exec->Set();
-  TComIn poller(cycle, exec, get);
+  DevicePoller poller(cycle, exec, get);
   poller.start();
 
   serial.waiting = 2;
@@ -195,16 +195,16 @@ TEST(PollerThread, ABytesIsStampedWhenItArrivesAndAHungUpPortIsLeftAlone) {
   InputHandoff h;
   SerialPortSlot slot;
   auto pty = std::make_unique<test::PtyPair>();
-  auto port = std::make_unique<Comm95>();
+  auto port = std::make_unique<SerialPort>();
   ASSERT_EQ(port->Open(pty->path, 9600), 0);
-  Comm95* reader = port.get();
+  SerialPort* reader = port.get();
   slot.Install(std::move(port));
   SwitchSelection switches;
   test::FakePortIo io;
-  ComInCycle cycle(h, slot, switches, io, &CountingTick);
+  PollCycle cycle(h, slot, switches, io, &CountingTick);
   auto exec = std::make_shared<KernelEvent>(true, true);
   auto get = std::make_shared<KernelEvent>(false, false);  // never set: no ticks
-  TComIn poller(cycle, exec, get);
+  DevicePoller poller(cycle, exec, get);
   poller.start();
 
   ASSERT_TRUE(pty->Send("@"));
@@ -228,7 +228,7 @@ TEST(PollerThread, ABytesIsStampedWhenItArrivesAndAHungUpPortIsLeftAlone) {
 TEST(RelayThread, TurnsEveryStartIntoComInGetAndEndsWhenClosed) {
   auto start = std::make_shared<KernelEvent>(false, false);
   auto get = std::make_shared<KernelEvent>(false, false);
-  TTimerEvent relay(start, get);
+  TickRelay relay(start, get);
   relay.start();
   start->Set();
   EXPECT_TRUE(get->Wait());

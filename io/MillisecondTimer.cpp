@@ -1,10 +1,10 @@
-#include "io/CTimer.h"
+#include "io/MillisecondTimer.h"
 
 #include "io/TickChain.h"
 
 namespace corvalen {
 
-int32_t CTimer::Start(uint32_t userData, uint32_t requestedPeriod) {
+int32_t MillisecondTimer::Start(uint32_t userData, uint32_t requestedPeriod) {
   // The range is read before the state test, so a second start reads it again and then fails.
   if (!service_.GetDevCaps(wPeriodMin, wPeriodMax)) return -1;
   if (State == 1) return -1;
@@ -18,7 +18,7 @@ int32_t CTimer::Start(uint32_t userData, uint32_t requestedPeriod) {
   return 0;
 }
 
-int32_t CTimer::Stop() {
+int32_t MillisecondTimer::Stop() {
   if (State != 1) return -1;
   if (TimerId == 0) return -1;
   service_.KillEvent(TimerId);

@@ -5,11 +5,11 @@
 namespace corvalen {
 
 // The about box: icon, product name and version, one OK button.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TAboutBox(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 };
 
 }  // namespace corvalen

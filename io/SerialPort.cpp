@@ -1,4 +1,6 @@
-#include "io/Comm95.h"
+#include "io/SerialPort.h"
+
+#include "base/TickCount.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,15 +39,9 @@ speed_t SpeedFor(int32_t baudRate) {
   }
 }
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
-int32_t Comm95::OpenHandle(const std::string& device) {
+int32_t SerialPort::OpenHandle(const std::string& device) {
   if (device.empty()) return -1;
   fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) return -1;
@@ -57,12 +53,12 @@ int32_t Comm95::OpenHandle(const std::string& device) {
   return 0;
 }
 
-int32_t Comm95::Open(const std::string& device, int32_t baudRate) {
+int32_t SerialPort::Open(const std::string& device, int32_t baudRate) {
   if (OpenHandle(device) != 0) return -1;
   return Configure(baudRate);
 }
 
-int32_t Comm95::Configure(int32_t baudRate) {
+int32_t SerialPort::Configure(int32_t baudRate) {
   if (fd_ < 0) return -1;
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) return -1;
@@ -84,11 +80,11 @@ int32_t Comm95::Configure(int32_t baudRate) {
   return 0;
 }
 
-Comm95::~Comm95() { Close(); }
+SerialPort::~SerialPort() { Close(); }
 
 // The exclusive flag stays on the device while anything else holds it open, so it is cleared
 // first: otherwise the next open by an ordinary user fails while, say, a second handle lives on.
-int32_t Comm95::Close() {
+int32_t SerialPort::Close() {
   if (fd_ < 0) return -1;
   ::ioctl(fd_, TIOCNXCL);
   const int result = ::close(fd_);
@@ -96,21 +92,21 @@ int32_t Comm95::Close() {
   return result == 0 ? 0 : -1;
 }
 
-int32_t Comm95::BytesWaiting() const {
+int32_t SerialPort::BytesWaiting() const {
   if (fd_ < 0) return -1;
   int count = 0;
   if (::ioctl(fd_, FIONREAD, &count) != 0) return -1;
   return count;
 }
 
-int32_t Comm95::Read(char* buffer, uint32_t count) {
+int32_t SerialPort::Read(char* buffer, uint32_t count) {
   if (count > kMaxRead) count = kMaxRead;
   if (fd_ < 0) return -1;
   uint32_t got = 0;
-  const int64_t start = NowMs();
+  const int64_t start = MonotonicMs();
   int64_t lastByte = start;
   while (got < count) {
-    const int64_t now = NowMs();
+    const int64_t now = MonotonicMs();
     const int64_t total = start + timeouts_.total - now;
     const int64_t interval = got > 0 ? lastByte + timeouts_.interval - now : total;
     const int64_t wait = std::min(total, interval);
@@ -125,7 +121,7 @@ int32_t Comm95::Read(char* buffer, uint32_t count) {
     if (n < 0) return got > 0 ? static_cast<int32_t>(got) : -1;
     if (n == 0) break;  // hung up
     got += static_cast<uint32_t>(n);
-    lastByte = NowMs();
+    lastByte = MonotonicMs();
   }
   return static_cast<int32_t>(got);
 }

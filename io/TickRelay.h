@@ -11,11 +11,11 @@ namespace corvalen {
 // The relay thread: every "Timer1Start" from the timer becomes one "ComInGet" for the poller.
 // Ticks that come while a later link is busy merge into one signal. It ends when "Timer1Start"
 // is closed, which shutdown does once the timer has stopped.
-class TTimerEvent : public JoinableThread {
+class TickRelay : public JoinableThread {
   Q_OBJECT
 
  public:
-  TTimerEvent(std::shared_ptr<KernelEvent> timer1Start, std::shared_ptr<KernelEvent> comInGet)
+  TickRelay(std::shared_ptr<KernelEvent> timer1Start, std::shared_ptr<KernelEvent> comInGet)
       : start_(std::move(timer1Start)), get_(std::move(comInGet)) {}
 
  protected:

@@ -7,12 +7,12 @@ namespace corvalen {
 
 // The serial timing device's port: receive only, 9600 8N1, raw, no flow control, DTR and RTS on.
 // Every operation returns -1 when there is no open port or the system call fails.
-class Comm95 {
+class SerialPort {
  public:
-  Comm95() = default;
-  ~Comm95();
-  Comm95(const Comm95&) = delete;
-  Comm95& operator=(const Comm95&) = delete;
+  SerialPort() = default;
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
 
   // `device` is the tty the port name maps to (see PortsConfig).
   int32_t Open(const std::string& device, int32_t baudRate);

@@ -16,9 +16,9 @@ using TickSource = uint32_t (*)();
 
 // One sample of both inputs, stamped with the tick at which it was taken. No allocation, no lock,
 // no blocking: it runs about a thousand times a second.
-class ComInCycle {
+class PollCycle {
  public:
-  ComInCycle(InputHandoff& handoff, SerialSource& serial, SwitchSelection& switches, PortIo& io,
+  PollCycle(InputHandoff& handoff, SerialSource& serial, SwitchSelection& switches, PortIo& io,
              TickSource tick)
       : h_(handoff), serial_(serial), switches_(switches), io_(io), tick_(tick) {}
 
@@ -40,11 +40,11 @@ class ComInCycle {
 };
 
 // The poller thread: one cycle per "ComInGet", for as long as "ComInExec" is set.
-class TComIn : public JoinableThread {
+class DevicePoller : public JoinableThread {
   Q_OBJECT
 
  public:
-  TComIn(ComInCycle& cycle, std::shared_ptr<KernelEvent> comInExec,
+  DevicePoller(PollCycle& cycle, std::shared_ptr<KernelEvent> comInExec,
          std::shared_ptr<KernelEvent> comInGet)
       : cycle_(cycle), exec_(std::move(comInExec)), get_(std::move(comInGet)) {}
 
@@ -52,7 +52,7 @@ class TComIn : public JoinableThread {
   void Loop() override;
 
  private:
-  ComInCycle& cycle_;
+  PollCycle& cycle_;
   std::shared_ptr<KernelEvent> exec_;
   std::shared_ptr<KernelEvent> get_;
 };

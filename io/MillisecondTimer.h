@@ -21,12 +21,12 @@ class TimerService {
 };
 
 // The one periodic millisecond timer of the program. Start and Stop run on the UI thread.
-class CTimer {
+class MillisecondTimer {
  public:
-  explicit CTimer(TimerService& service) : service_(service) {}
-  ~CTimer() { Stop(); }
-  CTimer(const CTimer&) = delete;
-  CTimer& operator=(const CTimer&) = delete;
+  explicit MillisecondTimer(TimerService& service) : service_(service) {}
+  ~MillisecondTimer() { Stop(); }
+  MillisecondTimer(const MillisecondTimer&) = delete;
+  MillisecondTimer& operator=(const MillisecondTimer&) = delete;
 
   // 0 when started; -1 when the range cannot be read or the timer already runs.
   int32_t Start(uint32_t userData, uint32_t requestedPeriod);

@@ -1,4 +1,4 @@
-#include "engine/Clear.h"
+#include "app/ResetQuestion.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -33,7 +33,7 @@ QPixmap QuestionPicture() {
 
 }  // namespace
 
-TForm3::TForm3(QWidget* parent)
+ResetQuestion::ResetQuestion(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(QStringLiteral(u"確認"));
   setFixedSize(261, 89);

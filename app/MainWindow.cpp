@@ -1,0 +1,392 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QToolBar>
+
+#include "app/AboutBox.h"
+#include "app/CommandMap.h"
+#include "app/DataEditPanel.h"
+#include "app/DriverSummary.h"
+#include "app/FileChoice.h"
+#include "app/ReadOut.h"
+#include "app/ResetQuestion.h"
+#include "base/DesignUi.h"
+#include "engine/EventTick.h"
+#include "engine/LapStats.h"
+#include "list/LapListView.h"
+#include "settings/PropertiesDialog.h"
+
+namespace corvalen {
+namespace {
+
+// The client area of the window design, under the menu bar.
+constexpr int kClientHeight = 404;
+
+void SetTextIfChanged(QLabel* label, const std::string& text) {
+  const QString q = Local(text);
+  if (label->text() != q) label->setText(q);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const AppServices& services, QWidget* parent)
+    : QMainWindow(parent),
+      services_(services),
+      messages_(*services.messages),
+      session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
+                services.speaker, services.portIo, services.programFolder},
+               this) {
+  messages_.Attach(&session_);
+  session_.SetUi(this);
+  setWindowTitle(QStringLiteral("Corvalen"));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/corvalen.png")));
+  setFont(DesignFont(12));
+  BuildWindow();
+
+  PropertiesDialog::RunView run{
+      [this] { return session_.Watch().State() == RunState::Running; },
+      [this] { return session_.Watch().State() == RunState::Ready; },
+      [this](const std::string& port) { return session_.Devices().DeviceFor(port); }};
+  properties_ = new PropertiesDialog(std::move(run), messages_, this);
+  resetQuestion_ = new ResetQuestion(this);
+  summary_ = new DriverSummary(this);
+  connect(summary_, &DriverSummary::Closed, this,
+          [this] { commands_->DriverSummaryItem()->setChecked(false); });
+  aboutBox_ = new AboutBox(this);
+
+  QString why = QStringLiteral("Speech is not available here.");
+  if (!services_.speaker || !services_.speaker->Available(why)) {
+    commands_->SpeakItem()->setEnabled(false);
+    commands_->SpeakItem()->setToolTip(why);
+  }
+
+  connect(&session_, &RunSession::Changed, this, &MainWindow::Sync);
+  connect(&session_, &RunSession::SettingsApplied, this, &MainWindow::ApplyListFont);
+  connect(&session_, &RunSession::WordsChanged, this, [this] {
+    dataEdit_->FillPickLists(session_.Words().drivers, session_.Words().comments);
+  });
+
+  // The window sees every key before the focused control does, and the events of its controls
+  // that the handlers need (LAP's mouse presses, the client's size).
+  qApp->installEventFilter(this);
+  resize(514, kClientHeight + menuBar()->sizeHint().height());
+}
+
+// The session's device chain stops with it, before any control goes.
+MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+
+void MainWindow::BuildWindow() {
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  commands_ = new CommandMap(this, client_, CommandsOfTheWindow());
+
+  bevel_ = new QFrame(client_);
+  bevel_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+  bevel_->setGeometry(0, 27, 513, 3);
+
+  MakeLabel(client_, QStringLiteral("Split"), 21, 8, 45, 38);  // up to the read-out
+  totalReadOut_ = ReadOut::Make(client_, QStringLiteral("00:00:00.000"), 45, {48, 34, 241, 40},
+                                QStringLiteral("Total time"));
+  MakeLabel(client_, QStringLiteral("Lap"), 21, 10, 85);
+  lapReadOut_ = ReadOut::Make(client_, QStringLiteral("00:00:00.000"), 45, {48, 77, 241, 40},
+                              QStringLiteral("Current lap time"));
+  MakeLabel(client_, QStringLiteral("Clock"), 21, 386, 31);
+  clockReadOut_ = ReadOut::Make(client_, QStringLiteral("00:00:00"), 48, {328, 55, 177, 45},
+                                QStringLiteral("Clock"));
+
+  header_ = new QHeaderView(Qt::Horizontal, client_);
+  header_->setObjectName(QStringLiteral("lapListHeader"));
+  auto* columns = new QStandardItemModel(0, 6, header_);
+  columns->setHorizontalHeaderLabels({QStringLiteral("Lap"), QStringLiteral("Time"),
+                                      QStringLiteral("Split Time"), QStringLiteral("Lap Time"),
+                                      QStringLiteral("Driver"), QStringLiteral("Comment")});
+  header_->setModel(columns);
+  header_->setMinimumSectionSize(0);
+  header_->setSectionsClickable(false);
+  header_->setSectionsMovable(false);
+  header_->setStretchLastSection(false);
+  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header_->setSectionResizeMode(QHeaderView::Interactive);
+  const int widths[] = {40, 60, 90, 90, 70, 120};
+  for (int i = 0; i < 6; ++i) header_->resizeSection(i, widths[i]);
+  header_->setGeometry(8, 120, 497, 16);
+  connect(header_, &QHeaderView::sectionResized, this,
+          [this](int section, int, int) { FitColumns(section); });
+
+  list_ = new LapListView(header_, client_);
+  list_->setObjectName(QStringLiteral("lapList"));
+  list_->SetTable(&session_.Selection());
+  list_->setGeometry(8, 136, 497, 100);
+  connect(list_, &LapListView::SelectionChangedByUser, &session_, &RunSession::ShowFocusedRow);
+  connect(list_, &LapListView::ContextMenuRequested, this,
+          [this](const QPoint& at) { commands_->ListMenu()->popup(at); });
+
+  saveProgress_ = new QProgressBar(client_);
+  saveProgress_->setObjectName(QStringLiteral("saveProgress"));
+  saveProgress_->setGeometry(8, 224, 497, 9);
+  saveProgress_->setRange(0, 100);
+  saveProgress_->setTextVisible(false);
+  saveProgress_->hide();
+
+  dataEdit_ = new DataEditPanel(client_);
+  connect(dataEdit_, &DataEditPanel::DriverChanged, &session_, &RunSession::StoreDriver);
+  connect(dataEdit_, &DataEditPanel::CommentChanged, &session_, &RunSession::StoreComment);
+  connect(dataEdit_, &DataEditPanel::LastClicked, &session_, &RunSession::MoveToLast);
+
+  lapPanel_ = new QFrame(client_);
+  lapPanel_->setGeometry(0, 364, 514, 40);
+  lapButton_ = new QPushButton(QStringLiteral("START"), lapPanel_);
+  lapButton_->setObjectName(QStringLiteral("lapButton"));
+  lapButton_->setFont(DesignFont(35));
+  lapButton_->setGeometry(24, 0, 465, 40);
+  lapButton_->setToolTip(QStringLiteral("Press to memory the time"));
+  connect(lapButton_, &QPushButton::clicked, this, [this] { TakeLapAt(presses_.Click()); });
+}
+
+Commands MainWindow::CommandsOfTheWindow() {
+  RunSession* s = &session_;
+  return Commands{
+      .newRun = [s] { s->Clear(); },
+      .save = [this] { Save(); },
+      .exportCsv = [this] { ExportCsv(); },
+      .quit = [this] { close(); },
+      .copy = [this] { Copy(); },
+      .selectAll = [s] { s->SelectAll(); },
+      .insertLine = [s] { s->InsertLine(); },
+      .deleteLines = [s] { s->DeleteLines(); },
+      .properties = [this] { EditProperties(); },
+      .start = [s] { s->Start(); },
+      .stop = [s] { s->Stop(); },
+      .clear = [s] { s->Clear(); },
+      .about = [this] { aboutBox_->exec(); },
+      .driverSummary = [this](bool shown) { ShowDriverSummary(shown); },
+      .speakLapTimes = [s](bool on) { s->SpeakLapTimes(on); },
+  };
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  FirstShow();
+  QMainWindow::showEvent(event);
+}
+
+// The start steps belong to the window's first showing only: Qt sends a show event again on every
+// restore from minimized, un-hide or desktop switch, and none of those starts anything again.
+void MainWindow::FirstShow() {
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  // The menu bar's real height is known only now: the client keeps its design height.
+  if (const int missing = kClientHeight - client_->height(); missing != 0)
+    resize(width(), height() + missing);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+  // A start-up that fails half way is reported; the window still shows, without its tick.
+  try {
+    session_.StartUp();
+  } catch (const std::exception& e) {
+    services_.messages->Show(e.what());
+    return;
+  }
+  const ViewSettings& view = session_.View();
+  if (commands_->SpeakItem()->isEnabled()) commands_->SpeakItem()->setChecked(view.speakLapTimes);
+  commands_->DriverSummaryItem()->setChecked(view.driverSummary);
+  if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
+}
+
+// The layout rule; W is the outer width the design counts with (client plus borders), H the
+// client height.
+void MainWindow::LayOut() {
+  const int W = client_->width() + 8;
+  const int H = client_->height();
+
+  const int listWidth = W - 30;
+  const int wanted = std::max(H - 294, 50);
+  // The list shows whole rows only.
+  const int rows = std::max(1, (wanted - list_->HeightForRows(0)) / list_->RowHeight());
+  list_->setGeometry(8, 136, listWidth, list_->HeightForRows(rows));
+  header_->setGeometry(8, 120, listWidth, 16);
+  const int listBottom = list_->y() + list_->height();
+
+  saveProgress_->setGeometry(8, listBottom - saveProgress_->height(), listWidth, 9);
+  dataEdit_->move(8, listBottom + 1);
+  dataEdit_->FitWidth(W - 26);
+  FitColumns(-1);
+
+  lapPanel_->setGeometry(0, H - 40, W - 8, 40);
+  lapButton_->resize(lapPanel_->width() - 40, lapButton_->height());
+  bevel_->resize(W - 8, bevel_->height());
+  commands_->ToolBar()->resize(W - 8, commands_->ToolBar()->height());
+}
+
+void MainWindow::ApplyListFont() {
+  const Settings& settings = session_.CurrentSettings();
+  QFont font = FaceFont(Local(settings.ListFontName));
+  const int pixels = qRound(settings.ListFontSize * logicalDpiY() / 72.0);
+  font.setPixelSize(std::max(1, pixels));
+  list_->SetListFont(font);
+  LayOut();
+}
+
+// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30.
+void MainWindow::FitColumns(int resizedSection) {
+  const QSignalBlocker quiet(header_);
+  if (resizedSection == 0 && header_->sectionSize(0) < 30) header_->resizeSection(0, 30);
+  int used = 0;
+  for (int i = 0; i < 5; ++i) used += header_->sectionSize(i);
+  header_->resizeSection(5, std::max(0, list_->width() - used - 40));
+  list_->viewport()->update();
+}
+
+// Shows the run: read-outs, captions, the "Data Edit" fields, the list and the save in flight.
+void MainWindow::Sync() {
+  const Stopwatch& watch = session_.Watch();
+  SetTextIfChanged(totalReadOut_, watch.ReadOutTexts().total);
+  SetTextIfChanged(lapReadOut_, watch.ReadOutTexts().currentLap);
+  SetTextIfChanged(clockReadOut_, watch.ReadOutTexts().clock);
+
+  const RunCaptions captions = CaptionsFor(watch.State());
+  lapButton_->setText(QLatin1String(captions.lapButton));
+  commands_->ShowCaptions(captions);
+  dataEdit_->Show(watch.Fields());
+
+  if (watch.Table().Revision() != shownRevision_) {
+    shownRevision_ = watch.Table().Revision();
+    const std::vector<DriverFigures> figures = SummarizeDrivers(watch.Table());
+    list_->SetMarks(FindBestLaps(figures));
+    list_->Refresh();
+    if (summary_->isVisible()) summary_->Show(figures);
+  }
+
+  // The bar follows the save in flight; it is only updated here, never repainted on the spot.
+  const LapFileSaver::Progress p = session_.SaveProgress();
+  saveProgress_->setVisible(p.busy);
+  if (p.busy) saveProgress_->setValue(p.total ? static_cast<int>(p.done * 100 / p.total) : 0);
+}
+
+bool MainWindow::AskReset() {
+  return KeepTicking(session_, [this] { return resetQuestion_->exec(); }) == ResetQuestion::kYes;
+}
+
+void MainWindow::AnswerReset(bool yes) {
+  resetQuestion_->done(yes ? ResetQuestion::kYes : ResetQuestion::kNo);
+}
+
+void MainWindow::FocusLapButton() { lapButton_->setFocus(); }
+
+void MainWindow::Save() {
+  const Settings& s = session_.CurrentSettings();
+  if (const auto path = ChooseLapFile(this, s.SaveFolder, s.SaveFileName)) session_.Save(*path);
+}
+
+void MainWindow::ExportCsv() {
+  const Settings& s = session_.CurrentSettings();
+  if (const auto path = ChooseCsvFile(this, s.SaveFolder, s.SaveFileName))
+    session_.ExportCsv(*path);
+}
+
+void MainWindow::Copy() {
+  if (const auto text = session_.CopyText()) QGuiApplication::clipboard()->setText(Local(*text));
+}
+
+void MainWindow::EditProperties() {
+  if (const auto chosen = properties_->Edit(session_.CurrentSettings()))
+    session_.ApplySettings(*chosen, properties_->LapDataFileTaken());
+}
+
+// The summary is filled when it is shown and follows the table from then on.
+void MainWindow::ShowDriverSummary(bool shown) {
+  if (shown) {
+    summary_->Show(SummarizeDrivers(session_.Watch().Table()));
+    if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
+    summary_->show();
+  } else if (summary_->isVisible()) {
+    session_.ShowDriverSummary(false, summary_->geometry());
+    summary_->hide();
+    return;
+  }
+  session_.ShowDriverSummary(shown, QRect());
+}
+
+void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {
+  if (stamp) session_.TakeLap(EventTick(*stamp, session_.Tick()));
+}
+
+// Returns true when the key has been used up (Enter, which presses a button).
+bool MainWindow::KeyDown(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Control:
+      ctrlHeld_ = true;
+      break;
+    case Qt::Key_C:
+      if (ctrlHeld_) Copy();
+      break;
+    case Qt::Key_A:
+      if (ctrlHeld_) session_.SelectAll();
+      break;
+    case Qt::Key_Escape:
+      session_.DeselectAll();
+      session_.MoveToLast();
+      lapButton_->setFocus();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      // Enter presses the focused push button, or else LAP, the window's default button; every
+      // automatic repeat presses it again.
+      auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      if (button && button != lapButton_)
+        button->click();
+      else
+        TakeLapAt(presses_.Enter(event->timestamp()));
+      return true;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
+void MainWindow::KeyUp(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control) ctrlHeld_ = false;
+  presses_.KeyUp(QApplication::focusWidget() == lapButton_, event->key() == Qt::Key_Space,
+                 event->timestamp());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Resize:
+      if (watched == client_) LayOut();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (watched == lapButton_)
+        TakeLapAt(presses_.MouseDown(static_cast<QMouseEvent*>(event)->timestamp()));
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // Each key once, at the control that has the focus in this window (a modal dialog's keys
+      // are its own).
+      QWidget* focus = QApplication::focusWidget();
+      const bool mine = focus ? watched == focus && focus->window() == this : watched == this;
+      if (!mine) break;
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (event->type() == QEvent::KeyPress) return KeyDown(key);
+      KeyUp(key);
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace corvalen

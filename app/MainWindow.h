@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "app/LapButtonPresses.h"
+#include "app/RunSession.h"
+#include "app/TickingMessages.h"
+
+class QFrame;
+class QHeaderView;
+class QKeyEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace corvalen {
+
+class AboutBox;
+class CommandMap;
+struct Commands;
+class DataEditPanel;
+class DriverSummary;
+class LapListView;
+class PropertiesDialog;
+class ResetQuestion;
+
+// What the window needs from outside; the program passes the real ones, tests their fakes.
+struct AppServices {
+  Messages* messages = nullptr;
+  Sound* sound = nullptr;
+  std::string programFolder;   // with a trailing separator
+  PortIo* portIo = nullptr;    // the port switch's registers; the modem lines of a tty if none
+  Speaker* speaker = nullptr;  // lap times aloud; none: the menu item is disabled
+  RunClock* clock = nullptr;   // none: the system's clocks
+};
+
+// The main window (TLapMain). It shows the run its session holds and turns the racer's keys,
+// clicks and commands into stamped session calls; every rule of the run lives in the session.
+class MainWindow : public QMainWindow, private RunSession::Ui {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(const AppServices& services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  RunSession& Session() { return session_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // RunSession::Ui
+  bool AskReset() override;
+  void AnswerReset(bool yes) override;
+  void FocusLapButton() override;
+
+  void BuildWindow();
+  Commands CommandsOfTheWindow();
+  void FirstShow();
+  void LayOut();
+  void FitColumns(int resizedSection);
+  void ApplyListFont();
+  void Sync();
+
+  void Save();
+  void ExportCsv();
+  void Copy();
+  void EditProperties();
+  void ShowDriverSummary(bool shown);
+  void LapMouseDown(uint64_t stamp);
+  void TakeLapAt(std::optional<uint64_t> stamp);
+  bool KeyDown(QKeyEvent* event);
+  void KeyUp(QKeyEvent* event);
+
+  AppServices services_;
+  SystemClock systemClock_;
+  TickingMessages messages_;
+  RunSession session_;
+  LapButtonPresses presses_;
+  bool ctrlHeld_ = false;
+  bool shownOnce_ = false;
+  uint64_t shownRevision_ = ~uint64_t{0};
+
+  QWidget* client_ = nullptr;
+  QFrame* bevel_ = nullptr;
+  QLabel* totalReadOut_ = nullptr;  // Label1
+  QLabel* lapReadOut_ = nullptr;    // Label11
+  QLabel* clockReadOut_ = nullptr;  // Label5
+  QHeaderView* header_ = nullptr;   // HeaderControl1
+  LapListView* list_ = nullptr;     // ListBox1
+  QProgressBar* saveProgress_ = nullptr;
+  DataEditPanel* dataEdit_ = nullptr;
+  QFrame* lapPanel_ = nullptr;
+  QPushButton* lapButton_ = nullptr;  // LAP
+  CommandMap* commands_ = nullptr;
+  DriverSummary* summary_ = nullptr;
+  PropertiesDialog* properties_ = nullptr;  // Form2
+  ResetQuestion* resetQuestion_ = nullptr;  // Form3
+  AboutBox* aboutBox_ = nullptr;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,226 @@
+#include "app/RunSession.h"
+
+#include "app/LocalTime.h"
+#include "base/AtomicFile.h"
+#include "base/LocalText.h"
+#include "engine/LapStats.h"
+#include "engine/SpokenLap.h"
+#include "list/ClipboardCopy.h"
+#include "list/CsvExport.h"
+#include "list/LapFile.h"
+#include "list/LineEditing.h"
+#include "list/RecordEditing.h"
+#include "settings/ConfigFile.h"
+
+namespace corvalen {
+
+RunSession::RunSession(const Services& services, QObject* parent)
+    : QObject(parent), services_(services) {
+  displayTimer_.setInterval(kDisplayTickMs);
+  connect(&displayTimer_, &QTimer::timeout, this, &RunSession::DisplayTick);
+}
+
+// The device chain stops with its member, before the saver finishes the last saves.
+RunSession::~RunSession() { displayTimer_.stop(); }
+
+void RunSession::StartUp() {
+  settings_.ProgramFolder = services_.programFolder;
+  sw_.Reset(Tick());
+  settings_.AutoSave = 0;
+  settings_.SaveFileName = "laptime.txt";
+
+  devices_.StartRelay();
+  LoadParameters(settings_, *services_.messages);
+  view_ = ViewSettings::Load(settings_.ProgramFolder);
+  LoadWords(settings_, words_);
+  emit WordsChanged();
+  devices_.ReadPorts(true);
+  devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  devices_.StartPoller();
+  startedUp_ = true;
+  emit SettingsApplied();
+  emit Changed();
+}
+
+bool RunSession::StartTicking() {
+  const bool timerRuns = devices_.StartTimer() == 0;
+  displayTimer_.start();
+  return timerRuns;
+}
+
+void RunSession::DisplayTick() {
+  ++tickDepth_;
+  sw_.DisplayTick();
+  sw_.DispatchInputs(devices_.Handoff(), devices_);
+  ReportFinishedSaves();
+  emit Changed();
+  --tickDepth_;
+}
+
+void RunSession::TakeLap(uint32_t tick) {
+  sw_.LapCapture(tick);
+  emit Changed();
+}
+
+void RunSession::Start() {
+  sw_.Start();
+  emit Changed();
+}
+
+void RunSession::Stop() {
+  sw_.Stop();
+  emit Changed();
+}
+
+void RunSession::Clear() {
+  sw_.Clear();
+  emit Changed();
+}
+
+void RunSession::StoreDriver(const std::string& driver) {
+  corvalen::StoreDriver(sw_, driver);
+  emit Changed();
+}
+
+void RunSession::StoreComment(const std::string& comment) {
+  corvalen::StoreComment(sw_, comment);
+  emit Changed();
+}
+
+void RunSession::DeleteLines() {
+  corvalen::DeleteLines(sw_);
+  emit Changed();
+}
+
+void RunSession::InsertLine() {
+  corvalen::InsertLine(sw_);
+  emit Changed();
+}
+
+void RunSession::SelectAll() {
+  corvalen::SelectAll(sw_);
+  emit Changed();
+}
+
+void RunSession::DeselectAll() {
+  sw_.Selection().DeselectAll();
+  emit Changed();
+}
+
+void RunSession::MoveToLast() {
+  corvalen::MoveToLast(sw_);
+  emit Changed();
+}
+
+void RunSession::ShowFocusedRow() {
+  corvalen::ShowFocusedRow(sw_);
+  emit Changed();
+}
+
+void RunSession::Save(const std::string& path) {
+  WriteLapFile(path);
+  emit Changed();
+}
+
+bool RunSession::ExportCsv(const std::string& path) {
+  const std::string csv =
+      FormatCsv(sw_.Table(), [](const std::string& text) { return Bytes(Local(text)); });
+  if (WriteFileAtomically(path, csv)) return true;
+  services_.messages->Show("Can not write '" + path + "'.");
+  return false;
+}
+
+std::optional<std::string> RunSession::CopyText() const { return corvalen::CopyText(sw_.Table()); }
+
+void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen) {
+  const Settings before = settings_;
+  Settings next = chosen;
+  next.ProgramFolder = before.ProgramFolder;
+  if (!saveFileNameChosen) {
+    next.SaveFileName = before.SaveFileName;
+  }
+  settings_ = next;
+
+  SaveParameters(settings_, *services_.messages);
+  devices_.ReadPorts(false);
+  if (settings_.DriversFile != before.DriversFile || settings_.CommentsFile != before.CommentsFile) {
+    LoadWords(settings_, words_);
+    emit WordsChanged();
+  }
+  if (settings_.PortDesignator != before.PortDesignator) {
+    // What the old port had detected but the display tick has not taken goes with it.
+    devices_.CloseInput();
+    devices_.SelectInput(DeviceInputs::SwitchSeeding::Zero);
+  }
+  emit SettingsApplied();
+  emit Changed();
+}
+
+// The choices are written when they change, once they have been read at the start.
+void RunSession::ShowDriverSummary(bool shown, const QRect& place) {
+  ViewSettings next = view_;
+  next.driverSummary = shown;
+  if (place.isValid()) next.summaryPlace = place;
+  if (next == view_) return;
+  view_ = next;
+  if (startedUp_) view_.Save(settings_.ProgramFolder);
+}
+
+void RunSession::SpeakLapTimes(bool on) {
+  speaking_ = on;
+  if (view_.speakLapTimes == on) return;
+  view_.speakLapTimes = on;
+  if (startedUp_) view_.Save(settings_.ProgramFolder);
+}
+
+uint32_t RunSession::TickCount() { return Tick(); }
+
+std::string RunSession::LongTimeNow() { return LongTimeText(services_.clock->Now().time()); }
+
+std::string RunSession::FileStampNow() { return FileStamp(services_.clock->Now()); }
+
+void RunSession::PlaySound(const std::string& file) {
+  if (services_.sound) services_.sound->Play(file);
+}
+
+void RunSession::ShowMessage(const std::string& text) { services_.messages->Show(text); }
+
+bool RunSession::AskReset() {
+  emit Changed();
+  return ui_ && ui_->AskReset();
+}
+
+// Called only while the question is open; a second answer in the same tick overrides the first.
+void RunSession::AnswerReset(bool yes) {
+  if (ui_) ui_->AnswerReset(yes);
+}
+
+void RunSession::FocusLapButton() {
+  if (ui_) ui_->FocusLapButton();
+}
+
+// The file is formatted here (a few milliseconds for a full table) and handed over; the saver
+// writes it. A save that cannot begin because the one before is stuck is said at once.
+void RunSession::WriteLapFile(const std::string& path) {
+  std::string contents = FormatLapFile(sw_.Table());
+  if (contents.empty()) return;
+  if (saver_.Save(path, std::move(contents)) == LapFileSaver::Request::Conflict)
+    services_.messages->Show("File Access Conflict.");
+}
+
+void RunSession::SaveSettings() { SaveParameters(settings_, *services_.messages); }
+
+void RunSession::LapRecorded(int row) {
+  if (!speaking_ || !services_.speaker) return;
+  const int32_t ms = LapMs(sw_.Table(), row);
+  if (ms <= 0) return;  // the start and a restart have no lap time to say
+  services_.speaker->Say(Local(SpokenLapTime(ms, Bytes(Local(sw_.Table().Row(row).driver)))));
+}
+
+// One message per failed save.
+void RunSession::ReportFinishedSaves() {
+  for (const auto& outcome : saver_.TakeFinished())
+    if (!outcome.written) services_.messages->Show(SaveFailedMessage(FileStampNow()));
+}
+
+}  // namespace corvalen
