@@ -116,7 +116,6 @@ void DeviceInputs::Stop() {
     poller_.reset();
   }
   cycle_.reset();
-  // The switch's device goes with the poller that used it.
   // The switch's device goes once the poller that used it has ended.
   switches_.Select(0, {}, SwitchSeeding::Zero);
   switches_.Current(*portIo_, handoff_);

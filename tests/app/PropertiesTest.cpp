@@ -167,13 +167,15 @@ class PropertiesTest : public QObject, test::WindowFixture {
   void badFontSizeKeepsTheDialogOpen() {
     Start();
     const std::string before = dir->Read("lap.cfg");
-    RunDialog([this](PropertiesDialog* d) {
+    const int intervalBefore = Session().CurrentSettings().AlarmInterval;
+    RunDialog([this, intervalBefore](PropertiesDialog* d) {
       d->listFontSize->setText(QStringLiteral("12pt"));
       d->alarmInterval->setText(QStringLiteral("30"));
       d->okButton->click();
       QVERIFY(d->isVisible());
       QCOMPARE(messages.shown, std::vector<std::string>{"Corvalen: '12pt' は整数ではありません。"});
-      QCOMPARE(Session().CurrentSettings().AlarmInterval, 30);  // taken before the failure
+      // Nothing of a refused OK reaches the run, not even the fields read before the bad one.
+      QCOMPARE(Session().CurrentSettings().AlarmInterval, intervalBefore);
     });
     QCOMPARE(dir->Read("lap.cfg"), before);
   }

@@ -13,7 +13,10 @@ namespace {
 
 class FakeSerial : public SerialSource {
  public:
-  int32_t BytesWaiting() override { return waiting; }
+  int32_t BytesWaiting(uint64_t& install) override {
+    install = 0;
+    return waiting;
+  }
   int32_t waiting = 0;
 };
 

@@ -152,7 +152,10 @@ TEST_F(DispatchTest, DevicesAnswerAnOpenResetQuestion) {
 TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
   struct Source : SerialSource {
     std::atomic<int32_t> waiting{0};
-    int32_t BytesWaiting() override { return waiting.load(); }
+    int32_t BytesWaiting(uint64_t& install) override {
+      install = 0;
+      return waiting.load();
+    }
   } source;
   struct Reader : SerialInput {
     Source* source = nullptr;

@@ -109,9 +109,11 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   SerialPortSlot slot;
   std::atomic<bool> stop{false};
   std::atomic<int> looks{0};
+  uint64_t install = 0;
   std::thread poller([&] {
+    uint64_t seen = 0;
     while (!stop.load()) {
-      slot.BytesWaiting();
+      slot.BytesWaiting(seen);
       ++looks;
     }
   });
@@ -124,7 +126,8 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   }
   stop.store(true);
   poller.join();
-  EXPECT_EQ(slot.BytesWaiting(), -1);
+  EXPECT_EQ(slot.BytesWaiting(install), -1);
+  EXPECT_EQ(install, slot.Installs());
 }
 
 TEST(PortsConfig, DefaultsWithoutAFile) {
