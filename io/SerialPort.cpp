@@ -99,6 +99,16 @@ int32_t SerialPort::BytesWaiting() const {
   return count;
 }
 
+int32_t SerialPort::ReadWaiting(char* buffer, uint32_t size) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<int32_t>(n);
+    if (errno == EAGAIN) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
 int32_t SerialPort::Read(char* buffer, uint32_t count) {
   if (count > kMaxRead) count = kMaxRead;
   if (fd_ < 0) return -1;

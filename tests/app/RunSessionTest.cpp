@@ -3,11 +3,13 @@
 #include <QtTest>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/RunSession.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
+#include "tests/support/FakePortIo.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/FakeSpeaker.h"
 #include "tests/support/PtyPair.h"
@@ -41,8 +43,8 @@ class RunSessionTest : public QObject {
     initial.PortDesignator = port;
     dir->Write("lap.cfg", FormatParameters(initial));
     dir->Write("ports.cfg", portsCfg);
-    session = std::make_unique<RunSession>(RunSession::Services{
-        &clock, &messages, &sound, &speaker, nullptr, dir->Path()});
+    services.programFolder = dir->Path();
+    session = std::make_unique<RunSession>(services);
     session->SetUi(&ui);
     session->StartUp();
   }
@@ -53,6 +55,7 @@ class RunSessionTest : public QObject {
   FakeMessages messages;
   FakeSound sound;
   FakeSpeaker speaker;
+  RunSession::Services services{&clock, &messages, &sound, &speaker, nullptr, {}};
   ScriptedUi ui;
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
@@ -114,13 +117,11 @@ class RunSessionTest : public QObject {
     QCOMPARE(session->CurrentSettings().SaveFileName, std::string("elsewhere.txt"));
   }
 
-  // A byte the old port had counted when the ports are switched is not a lap, and the new port is
-  // not read for it: its own byte stays for its own lap.
-  void aSwitchedPortDropsTheOldPortsPendingByte() {
+  // A byte the old port delivered that the display tick had not taken when the ports were
+  // switched is not a lap; the new port's byte is one of its own.
+  void aSwitchedPortDropsTheOldPortsUntakenByte() {
     PtyPair oldPort, newPort;
     QVERIFY(!oldPort.path.empty() && !newPort.path.empty());
-    oldPort.MakeRaw();
-    newPort.MakeRaw();
     Start("COM1", "COM1=" + oldPort.path + "\nCOM2=" + newPort.path + "\n");
     // The device chain runs; the display tick is the test's to call.
     QCOMPARE(session->Devices().StartTimer(), 0);
@@ -129,19 +130,55 @@ class RunSessionTest : public QObject {
     const int rows = Rows();
 
     QVERIFY(oldPort.Send("@"));
-    QTRY_VERIFY(session->Devices().Handoff().SerialPending.load() != 0);
+    QTRY_COMPARE(session->Devices().EventsWaiting(), std::size_t{1});
     Settings chosen = session->CurrentSettings();
     chosen.PortDesignator = "COM2";
     session->ApplySettings(chosen, false);
-    QVERIFY(newPort.Send("@"));
-    SerialPort* port = session->Devices().ComPort().Port();
-    QVERIFY(port != nullptr);
-    QTRY_COMPARE(port->BytesWaiting(), 1);
-
     session->DisplayTick();
     QCOMPARE(Rows(), rows);
-    QCOMPARE(port->BytesWaiting(), 1);
-    QTRY_COMPARE((session->DisplayTick(), Rows()), rows + 1);  // the new port's own lap
+
+    QVERIFY(newPort.Send("@"));
+    QTRY_COMPARE((session->DisplayTick(), Rows()), rows + 1);
+  }
+
+  // The window's thread is held for two seconds while a device delivers six events 300 ms apart:
+  // each is its own lap at the stamp of its own moment, however late the display tick takes them.
+  void eventsWaitForABusyWindowWithTheirOwnStamps() {
+    for (const bool serial : {true, false}) {
+      PtyPair device;
+      FakePortIo lines;
+      services.portIo = &lines;
+      Start(serial ? "COM1" : "SW1", "COM1=" + device.path + "\n");
+      QCOMPARE(session->Devices().StartTimer(), 0);
+      QVERIFY(messages.shown.empty());
+      // The poller takes up the switch at its first cycle, seeding the levels from the lines.
+      if (!serial) QTRY_VERIFY(!lines.Writes().empty());
+
+      const uint32_t first = clock.tick;
+      std::thread deviceThread([&] {
+        for (int k = 0; k < 6; ++k) {
+          clock.tick = first + 300u * static_cast<uint32_t>(k);
+          if (serial) {
+            device.Send("@");
+          } else {
+            lines.Lines(true, false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            lines.Lines(false, false);
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(serial ? 300 : 150));
+        }
+      });
+      deviceThread.join();  // the window's thread takes nothing meanwhile
+      session->DisplayTick();
+
+      const char* what = serial ? "serial" : "switch";
+      QVERIFY2(Rows() == 7, what);  // the start, five laps, the current lap
+      QCOMPARE(session->Watch().StartTick(), first);
+      for (int k = 1; k < 6; ++k) QCOMPARE(Row(k).lapTime, std::string("00:00:00.300"));
+      QCOMPARE(session->Devices().DroppedEvents(), uint64_t{0});
+      cleanup();
+      services.portIo = nullptr;
+    }
   }
 };
 
