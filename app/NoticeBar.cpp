@@ -7,7 +7,6 @@ NoticeBar::NoticeBar(QWidget* parent)
   setObjectName(QStringLiteral("notice"));
   setSizeGripEnabled(false);
   text_->setStyleSheet(QStringLiteral("color: #b00000;"));
-  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   dismiss_->setText(QStringLiteral("OK"));
   dismiss_->setFocusPolicy(Qt::NoFocus);
   addWidget(text_, 1);
