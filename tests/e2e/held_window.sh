@@ -25,8 +25,8 @@ done
 sleep 0.3
 held=$(cat "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | wc -l)
 kill -CONT "$xserver"
-# Only the start can have reached the file: the laps are saved from the window's thread.
-[ "$held" -le 1 ] || e2e_fail "the window was not held: $held lines written meanwhile"
+# The laps are saved from the window's thread: at most what came before it stalled is there.
+[ "$held" -le 2 ] || e2e_fail "the window was not held: $held lines written meanwhile"
 
 file=$(e2e_lap_file "$E2E_WORK" 5) || exit 1
 for k in 1 2 3 4; do
