@@ -55,7 +55,8 @@ QLineEdit* MakeTimeField(QWidget* parent, int x) {
 
 }  // namespace
 
-DataEditPanel::DataEditPanel(QWidget* parent) : DesignGroupBox(QStringLiteral("Data Edit"), parent) {
+DataEditPanel::DataEditPanel(QWidget* parent)
+    : DesignGroupBox(QStringLiteral("Data Edit"), parent) {
   setFont(DesignFont(13));
   setGeometry(8, 244, 497, 114);
 

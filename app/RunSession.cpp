@@ -144,7 +144,8 @@ void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen) 
 
   SaveParameters(settings_, *services_.messages);
   devices_.ReadPorts(false);
-  if (settings_.DriversFile != before.DriversFile || settings_.CommentsFile != before.CommentsFile) {
+  if (settings_.DriversFile != before.DriversFile ||
+      settings_.CommentsFile != before.CommentsFile) {
     LoadWords(settings_, words_);
     emit WordsChanged();
   }

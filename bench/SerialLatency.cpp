@@ -162,10 +162,11 @@ void MeasureFlood(int floodBytes) {
   (void)!::write(link.master, "@", 1);
   while (!inputs.NextEvent(event)) std::this_thread::sleep_for(std::chrono::microseconds(200));
   std::printf("flood of %d bytes, window taking nothing\n", floodBytes);
-  std::printf("  read by the poller in %u us; %llu dropped, %zu kept; next \"@\" stamped %d us "
-              "after its write\n",
-              read, static_cast<unsigned long long>(inputs.DroppedEvents()),
-              DeviceEventQueue::kCapacity, static_cast<int32_t>(event.tick - wrote));
+  std::printf(
+      "  read by the poller in %u us; %llu dropped, %zu kept; next \"@\" stamped %d us "
+      "after its write\n",
+      read, static_cast<unsigned long long>(inputs.DroppedEvents()), DeviceEventQueue::kCapacity,
+      static_cast<int32_t>(event.tick - wrote));
   inputs.Stop();
 }
 

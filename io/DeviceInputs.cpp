@@ -92,8 +92,8 @@ void DeviceInputs::DrainComPort() {
 // The events of a port closed or switched since, and of a switch deselected since, are let go.
 bool DeviceInputs::NextEvent(DeviceEvent& event) {
   while (queue_.Pop(event)) {
-    const uint64_t current = event.source == DeviceEvent::Source::Serial ? comPort_.Installs()
-                                                                         : switches_.Asked();
+    const uint64_t current =
+        event.source == DeviceEvent::Source::Serial ? comPort_.Installs() : switches_.Asked();
     if (event.origin == current) return true;
   }
   return false;

@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "base/TickCount.h"
 #include "engine/DeviceEventQueue.h"
-#include "io/MillisecondTimer.h"
 #include "io/DevicePoller.h"
 #include "io/KernelObjects.h"
+#include "io/MillisecondTimer.h"
 #include "io/PeriodicTimer.h"
 #include "io/PortIo.h"
 #include "io/PortsConfig.h"
 #include "io/SerialPortSlot.h"
 #include "io/SwitchSelection.h"
-#include "base/TickCount.h"
 #include "io/TickRelay.h"
 #include "settings/Messages.h"
 #include "settings/Settings.h"
@@ -22,9 +22,10 @@ namespace corvalen {
 
 // The whole device chain: the 1 ms timer wakes the relay thread, which wakes the poller, which
 // reads the serial port (it also wakes when bytes arrive) and samples the port switch, and
-// queues each event it saw, stamped, for the display tick. It comes to life in the start-up's order (relay, then the input the settings
-// name, then the poller, then the timer) and its destructor stops it all, in the reverse order
-// of the members below, so no thread is ever left waiting on an object that has gone.
+// queues each event it saw, stamped, for the display tick. It comes to life in the start-up's order
+// (relay, then the input the settings name, then the poller, then the timer) and its destructor
+// stops it all, in the reverse order of the members below, so no thread is ever left waiting on an
+// object that has gone.
 class DeviceInputs {
  public:
   // How the previous switch levels are seeded when a switch is selected: at start-up from the

@@ -45,8 +45,8 @@ void PollCycle::SampleSwitch(int32_t base, uint32_t tick) {
     rose_ = {};
   }
   const ModemLines now = DecodeModemStatus(io_.In(base + 6));
-  const std::array<std::pair<uint8_t, uint8_t>, 2> lines = {
-      std::pair{levels_.dsr, now.dsr}, std::pair{levels_.cts, now.cts}};
+  const std::array<std::pair<uint8_t, uint8_t>, 2> lines = {std::pair{levels_.dsr, now.dsr},
+                                                            std::pair{levels_.cts, now.cts}};
   uint8_t risen = 0;
   for (std::size_t line = 0; line < lines.size(); ++line) {
     const auto [before, after] = lines[line];

@@ -49,7 +49,7 @@ class PollCycle {
   PortIo& io_;
   TickSource tick_;
   bool lastReadGotBytes_ = false;
-  ModemLines levels_;  // at the last switch sample
+  ModemLines levels_;                   // at the last switch sample
   std::array<uint32_t, 2> lastRise_{};  // tick of each line's last accepted rise
   std::array<bool, 2> rose_{};          // whether it has risen since the selection
   uint64_t selection_ = 0;

@@ -1,7 +1,5 @@
 #include "io/SerialPort.h"
 
-#include "base/TickCount.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/TickCount.h"
 #include "io/LowLatency.h"
 
 namespace corvalen {

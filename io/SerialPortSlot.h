@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include "io/SerialPort.h"
 #include "io/KernelObjects.h"
+#include "io/SerialPort.h"
 
 namespace corvalen {
 
@@ -27,9 +27,9 @@ class SerialSource {
 // ComPort: the one serial port object, owned by the UI thread and read by the poller. The
 // poller never allocates: it marks itself in use, then looks; the UI thread unpublishes a port
 // and waits out a look in progress before it closes or replaces it. Every install and every
-// removal starts a new opening, so what was read from a port before it went can be told apart. A wait for bytes counts as a
-// look, but never lasts longer than the next tick (a millisecond), or kWatchLimitMs when no tick
-// comes at all.
+// removal starts a new opening, so what was read from a port before it went can be told apart. A
+// wait for bytes counts as a look, but never lasts longer than the next tick (a millisecond), or
+// kWatchLimitMs when no tick comes at all.
 class SerialPortSlot : public SerialSource {
  public:
   static constexpr int kWatchLimitMs = 20;
@@ -43,8 +43,8 @@ class SerialPortSlot : public SerialSource {
   SerialPort* Port() const { return owned_.get(); }  // UI thread
   // The opening now current; the poller's reads carry the one they read from.
   uint64_t Installs() const { return installs_.load(); }
-  void Install(std::unique_ptr<SerialPort> port);    // UI thread
-  std::unique_ptr<SerialPort> Remove();              // UI thread
+  void Install(std::unique_ptr<SerialPort> port);  // UI thread
+  std::unique_ptr<SerialPort> Remove();            // UI thread
 
  private:
   std::atomic<SerialPort*> published_{nullptr};

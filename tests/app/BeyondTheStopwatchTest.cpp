@@ -36,7 +36,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     LapFor("Ann", 62000);
     LapFor("Bob", 123000);
     QTRY_COMPARE(Summary()->Table()->rowCount(), 2);  // at the next display tick
-    QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));            // 61.000 before Ann's 62.000
+    QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));      // 61.000 before Ann's 62.000
     QCOMPARE(Cell(0, 2), QStringLiteral("00:01:01.000"));
     QCOMPARE(Cell(1, 5), QStringLiteral("00:00:01.000"));
 
@@ -95,8 +95,8 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     QVERIFY(dir->Exists("corvalen.ini"));
     QCOMPARE(dir->Read("lap.cfg"), lapCfg);
     main.reset();  // the folder stays
-    main =
-        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
+    main = std::make_unique<MainWindow>(
+        AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(SummaryItem()->isChecked());
@@ -105,8 +105,8 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
 
     dir->Write("corvalen.ini", "\x01\x02 not an ini [[[");
     main.reset();
-    main =
-        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
+    main = std::make_unique<MainWindow>(
+        AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(!SpeakItem()->isChecked());  // a broken file: the defaults, silently

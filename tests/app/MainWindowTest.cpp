@@ -10,16 +10,14 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QTimer>
-#include <QtTest>
-#include <QStatusBar>
 #include <QToolButton>
+#include <QtTest>
 
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
-#include "engine/TimeText.h"
 #include "base/TickCount.h"
+#include "engine/TimeText.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
@@ -269,7 +267,8 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Adjust([this](Settings& s) { s.SaveFolder = dir->Path(); });
     Session().Start();
     Session().Start();
-    const std::string proposed = Session().CurrentSettings().SaveFileName.substr(dir->Path().size());
+    const std::string proposed =
+        Session().CurrentSettings().SaveFileName.substr(dir->Path().size());
     const QString target = QString::fromStdString(dir->File("chosen.txt"));
     QString shownName, shownFolder;
     QTimer::singleShot(0, this, [&] {

@@ -102,9 +102,9 @@ TEST_F(PollerTest, ABouncingContactIsOneEventPerClosing) {
     bool dsr, cts;
   } samples[] = {
       {100, true, false},  {101, false, false}, {103, true, false},  // bounce: one lap at 100
-      {150, false, true},                                           // CTS: its own line
-      {160, false, false}, {199, true, false},                      // 99 ms after: still bouncing
-      {200, false, false}, {300, true, false},                      // a new closing
+      {150, false, true},                                            // CTS: its own line
+      {160, false, false}, {199, true, false},                       // 99 ms after: still bouncing
+      {200, false, false}, {300, true, false},                       // a new closing
       {301, false, false}, {302, true, false},
   };
   for (const auto& s : samples) {

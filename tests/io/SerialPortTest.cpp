@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "io/SerialPort.h"
 #include "io/PortsConfig.h"
+#include "io/SerialPort.h"
 #include "io/SerialPortSlot.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
