@@ -62,7 +62,7 @@ void PollCycle::SampleSwitch(int32_t base, uint32_t tick) {
 }
 
 void DevicePoller::Loop() {
-  AskTickPriority();
+  AskRealTimePriority();
   for (;;) {
     if (!exec_->TryWait()) return;
     const KernelEvent::Wake wake = cycle_.WaitForTickOrBytes(*get_);
