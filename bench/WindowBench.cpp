@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QSignalBlocker>
 
 #include "app/MainWindow.h"
 #include "app/Sound.h"
@@ -52,11 +53,17 @@ void BM_StartUpToShown(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToShown)->Unit(benchmark::kMillisecond);
 
+// The window is told once, at the end: showing the run after every one of 32,767 laps would time
+// the filling, not what the benchmarks name.
 void FillWindowRun(MainWindow& main, int rows) {
   RunSession& session = main.Session();
-  session.StoreDriver("Driver name");
-  for (uint32_t i = 0; session.Watch().Table().Count() < rows; ++i)
-    session.TakeLap(1000 + i * 61234);
+  {
+    const QSignalBlocker quiet(&session);
+    session.StoreDriver("Driver name");
+    for (uint32_t i = 0; session.Watch().Table().Count() < rows; ++i)
+      session.TakeLap(1000 + i * 61234);
+  }
+  session.DisplayTick();
 }
 
 // The list draws only the rows it shows; this is what a repaint costs with the table full.
