@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -32,6 +34,13 @@ namespace {
 
 // The client area of the window design, under the menu bar.
 constexpr int kClientHeight = 404;
+
+// A field the racer types into: Ctrl+A, C, V and X are its own there (select, copy, paste and cut
+// its text), so that an edit never lands on a row the fields do not show.
+bool IsTextField(const QWidget* widget) {
+  if (const auto* box = qobject_cast<const QComboBox*>(widget)) return box->isEditable();
+  return qobject_cast<const QLineEdit*>(widget) != nullptr;
+}
 
 void SetTextIfChanged(QLabel* label, const std::string& text) {
   const QString q = Local(text);
@@ -328,10 +337,10 @@ bool MainWindow::KeyDown(QKeyEvent* event) {
       ctrlHeld_ = true;
       break;
     case Qt::Key_C:
-      if (ctrlHeld_) Copy();
+      if (ctrlHeld_ && !IsTextField(QApplication::focusWidget())) Copy();
       break;
     case Qt::Key_A:
-      if (ctrlHeld_) session_.SelectAll();
+      if (ctrlHeld_ && !IsTextField(QApplication::focusWidget())) session_.SelectAll();
       break;
     case Qt::Key_Escape:
       session_.DeselectAll();

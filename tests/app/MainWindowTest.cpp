@@ -14,8 +14,8 @@
 
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
-#include "engine/TimeText.h"
 #include "base/TickCount.h"
+#include "engine/TimeText.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
@@ -173,6 +173,79 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(QApplication::focusWidget(), LapButton());
   }
 
+  // In a text field Ctrl+A, C, V and X work on the field's text, and the rows stay as they were;
+  // elsewhere Ctrl+A selects every row and Ctrl+C copies the selected ones.
+  void ctrlKeysBelongToTheTextFieldWithTheFocus_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("allRowsSelected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("driverOfRow1");
+    QTest::addColumn<QString>("commentOfRow1");
+    const QString before = QStringLiteral("before");
+    const QString row1 = QStringLiteral("  1\t");  // the start of row 1's copied line
+    QTest::newRow("Ctrl+A in Driver") << "driver" << int(Qt::Key_A) << false << before << "Lee"
+                                      << "";
+    QTest::newRow("Ctrl+C in Driver") << "driver" << int(Qt::Key_C) << false << "Lee"
+                                      << "Lee"
+                                      << "";
+    QTest::newRow("Ctrl+X in Driver") << "driver" << int(Qt::Key_X) << false << "Lee"
+                                      << ""
+                                      << "";
+    QTest::newRow("Ctrl+V in Comment") << "comment" << int(Qt::Key_V) << false << before << "Lee"
+                                       << "before";
+    QTest::newRow("Ctrl+A in Comment") << "comment" << int(Qt::Key_A) << false << before << "Lee"
+                                       << "";
+    QTest::newRow("Ctrl+A on the list") << "list" << int(Qt::Key_A) << true << before << "Lee"
+                                        << "";
+    QTest::newRow("Ctrl+C on the list") << "list" << int(Qt::Key_C) << false << row1 << "Lee"
+                                        << "";
+    QTest::newRow("Ctrl+C on LAP") << "lap" << int(Qt::Key_C) << false << row1 << "Lee"
+                                   << "";
+  }
+  void ctrlKeysBelongToTheTextFieldWithTheFocus() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(bool, allRowsSelected);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, driverOfRow1);
+    QFETCH(QString, commentOfRow1);
+    Session().Start();
+    Session().Start();
+    Session().Start();
+    Session().Selection().FocusOnly(1);
+    Session().ShowFocusedRow();
+    auto boxes = main->findChildren<QComboBox*>();
+    QComboBox* driver = boxes.at(0);
+    driver->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Lee"));
+    QCOMPARE(Watch().Table().Row(1).driver, std::string("Lee"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QWidget* widget = target == QLatin1String("driver")    ? static_cast<QWidget*>(driver)
+                      : target == QLatin1String("comment") ? static_cast<QWidget*>(boxes.at(1))
+                      : target == QLatin1String("list")    ? static_cast<QWidget*>(List())
+                                                           : static_cast<QWidget*>(LapButton());
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    if (auto* box = qobject_cast<QComboBox*>(widget)) box->lineEdit()->selectAll();
+    QTest::keyPress(widget, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(widget, Qt::Key(key), Qt::ControlModifier);
+    QTest::keyRelease(widget, Qt::Key_Control);
+
+    bool all = true;
+    for (int i = 0; i < Rows(); ++i) all = all && Watch().Table().IsSelected(i);
+    QCOMPARE(all, allRowsSelected);
+    QVERIFY2(QGuiApplication::clipboard()->text().startsWith(clipboard),
+             qPrintable(QGuiApplication::clipboard()->text()));
+    QCOMPARE(QString::fromStdString(Watch().Table().Row(1).driver), driverOfRow1);
+    QCOMPARE(QString::fromStdString(Watch().Table().Row(1).comment), commentOfRow1);
+    if (key == Qt::Key_A && qobject_cast<QComboBox*>(widget)) {
+      auto* edit = qobject_cast<QComboBox*>(widget)->lineEdit();
+      QCOMPARE(edit->selectedText(), edit->text());
+    }
+  }
+
   void wideningTheWindowWidensTheStretchingControls() {
     QHeaderView* header = Header();
     QWidget* list = List();
@@ -265,7 +338,8 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Adjust([this](Settings& s) { s.SaveFolder = dir->Path(); });
     Session().Start();
     Session().Start();
-    const std::string proposed = Session().CurrentSettings().SaveFileName.substr(dir->Path().size());
+    const std::string proposed =
+        Session().CurrentSettings().SaveFileName.substr(dir->Path().size());
     const QString target = QString::fromStdString(dir->File("chosen.txt"));
     QString shownName, shownFolder;
     QTimer::singleShot(0, this, [&] {
