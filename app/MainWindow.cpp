@@ -116,19 +116,21 @@ void MainWindow::BuildWindow() {
 
   header_ = new QHeaderView(Qt::Horizontal, client_);
   header_->setObjectName(QStringLiteral("lapListHeader"));
-  auto* columns = new QStandardItemModel(0, 6, header_);
-  columns->setHorizontalHeaderLabels({QStringLiteral("Lap"), QStringLiteral("Time"),
-                                      QStringLiteral("Split Time"), QStringLiteral("Lap Time"),
-                                      QStringLiteral("Driver"), QStringLiteral("Comment")});
+  // A seventh, empty section takes what the six leave, so that the header runs to the list's
+  // right edge.
+  auto* columns = new QStandardItemModel(0, 7, header_);
+  columns->setHorizontalHeaderLabels(
+      {QStringLiteral("Lap"), QStringLiteral("Time"), QStringLiteral("Split Time"),
+       QStringLiteral("Lap Time"), QStringLiteral("Driver"), QStringLiteral("Comment"), QString()});
   header_->setModel(columns);
   header_->setMinimumSectionSize(0);
   header_->setSectionsClickable(false);
   header_->setSectionsMovable(false);
-  header_->setStretchLastSection(false);
   header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header_->setSectionResizeMode(QHeaderView::Interactive);
-  const int widths[] = {40, 60, 90, 90, 70, 120};
-  for (int i = 0; i < 6; ++i) header_->resizeSection(i, widths[i]);
+  header_->setStretchLastSection(false);
+  for (int i = 0; i < 5; ++i) header_->resizeSection(i, chosenWidths_[static_cast<std::size_t>(i)]);
+  header_->resizeSection(5, 120);
   header_->setGeometry(8, 120, 497, 16);
   connect(header_, &QHeaderView::sectionResized, this,
           [this](int section, int, int) { FitColumns(section); });
@@ -138,6 +140,7 @@ void MainWindow::BuildWindow() {
   list_->SetTable(&session_.Selection());
   list_->setGeometry(8, 136, 497, 100);
   connect(list_, &LapListView::SelectionChangedByUser, &session_, &RunSession::ShowFocusedRow);
+  connect(list_, &LapListView::FitChanged, this, &MainWindow::LayOut);
   connect(list_, &LapListView::ContextMenuRequested, this,
           [this](const QPoint& at) { commands_->ListMenu()->popup(at); });
 
@@ -246,13 +249,28 @@ void MainWindow::ApplyListFont() {
   LayOut();
 }
 
-// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30.
+// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30. The other
+// columns keep the width designed or dragged, widened where their widest text needs more; the
+// driver's only as far as the comment keeps its designed width.
 void MainWindow::FitColumns(int resizedSection) {
+  constexpr int kCommentWidth = 120;
   const QSignalBlocker quiet(header_);
-  if (resizedSection == 0 && header_->sectionSize(0) < 30) header_->resizeSection(0, 30);
+  if (resizedSection >= 0 && resizedSection < 5)
+    chosenWidths_[static_cast<std::size_t>(resizedSection)] =
+        std::max(header_->sectionSize(resizedSection), resizedSection == 0 ? 30 : 0);
+  const std::array<int, 6>& needed = list_->TextWidths();
   int used = 0;
-  for (int i = 0; i < 5; ++i) used += header_->sectionSize(i);
-  header_->resizeSection(5, std::max(0, list_->width() - used - 40));
+  for (int i = 0; i < 5; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    int fit = needed[c];
+    if (i == 4) fit = std::min(fit, list_->width() - 40 - used - kCommentWidth);
+    const int width = std::max(chosenWidths_[c], fit);
+    if (header_->sectionSize(i) != width) header_->resizeSection(i, width);
+    used += width;
+  }
+  const int comment = std::max(0, list_->width() - used - 40);
+  header_->resizeSection(5, comment);
+  header_->resizeSection(6, std::max(0, header_->width() - used - comment));
   list_->viewport()->update();
 }
 

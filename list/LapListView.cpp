@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QtMath>
 
 #include "base/DesignUi.h"
 
@@ -53,11 +54,77 @@ LapListView::LapListView(QHeaderView* header, QWidget* parent)
 void LapListView::SetListFont(const QFont& font) {
   setFont(font);
   viewport()->setFont(font);
-  // A row is as high as the font's size in pixels (points x pixels per inch / 72, rounded), not
-  // the font's full line height.
-  rowHeight_ = std::max(1, font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height());
+  // A row is at least as high as the font's size in pixels (points x pixels per inch / 72,
+  // rounded), not the font's full line height.
+  fontPixels_ = std::max(1, font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height());
+  const QFontMetricsF metrics(font);
+  widestDigit_ = '0';
+  for (char d = '1'; d <= '9'; ++d)
+    if (metrics.horizontalAdvance(QLatin1Char(d)) >
+        metrics.horizontalAdvance(QLatin1Char(widestDigit_)))
+      widestDigit_ = d;
+  gap_ = std::max(3, qCeil(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
+  boxes_.clear();
+  measuredRevision_ = ~uint64_t{0};
+  MeasureTable();
   UpdateScrollRange();
   viewport()->update();
+}
+
+const LapListView::TextBox& LapListView::Measure(const std::string& text, bool bold) {
+  std::string shape = text;
+  for (char& c : shape)
+    if (c >= '0' && c <= '9') c = widestDigit_;
+  shape += bold ? '\1' : '\0';
+  // Typed texts pass through here keystroke by keystroke; a cache that has grown past any run's
+  // need starts afresh.
+  if (boxes_.size() > 100000) boxes_.clear();
+  auto [at, fresh] = boxes_.try_emplace(shape);
+  if (fresh) {
+    shape.pop_back();
+    QFont face = font();
+    face.setBold(bold);
+    const QFontMetricsF metrics(face);
+    const QString local = Local(shape);
+    const QRectF ink = metrics.tightBoundingRect(local);
+    at->second = {qCeil(std::max(metrics.horizontalAdvance(local), ink.right())), -ink.top(),
+                  ink.bottom()};
+  }
+  return at->second;
+}
+
+// Widths and heights follow every text the table holds, not only the rows in view, so that the
+// columns and rows stay put while the list scrolls.
+void LapListView::MeasureTable() {
+  if (!table_ || table_->Revision() == measuredRevision_) return;
+  measuredRevision_ = table_->Revision();
+  std::array<int, 6> widths{};
+  qreal above = 0;
+  qreal below = 0;
+  for (int row = 0; row < table_->Count(); ++row) {
+    const LapRecord& record = table_->Row(row);
+    const bool bold = row == marks_.overall || marks_.IsDriverBest(row);
+    for (int c = 0; c < 6; ++c) {
+      const std::string& text = Column(record, c);
+      if (text.empty()) continue;
+      const TextBox& box = Measure(text, bold);
+      widths[static_cast<std::size_t>(c)] =
+          std::max(widths[static_cast<std::size_t>(c)], box.width);
+      above = std::max(above, box.above);
+      below = std::max(below, box.below);
+    }
+  }
+  for (int& w : widths)
+    if (w > 0) w += gap_;
+  if (above <= 0) above = QFontMetricsF(font()).ascent();
+  // The text's ink starts a pixel below the row's top, as the design draws it.
+  const qreal baseline = 1 + qCeil(above);
+  const int height = std::max(fontPixels_, static_cast<int>(baseline) + qCeil(below));
+  if (widths == textWidths_ && height == rowHeight_ && baseline == baseline_) return;
+  textWidths_ = widths;
+  rowHeight_ = height;
+  baseline_ = baseline;
+  emit FitChanged();
 }
 
 int LapListView::VisibleRows() const { return std::max(1, viewport()->height() / rowHeight_); }
@@ -70,6 +137,7 @@ void LapListView::UpdateScrollRange() {
 }
 
 void LapListView::Refresh() {
+  MeasureTable();
   UpdateScrollRange();
   if (table_ && table_->Focus() != shownFocus_) {
     shownFocus_ = table_->Focus();
@@ -126,11 +194,11 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
   for (int c = 0; c < 6; ++c) {
     const int width = header_->sectionSize(c);
     if (width > 0) {
-      // Left-aligned from the cell's edge, one pixel down, cut at the cell's right edge.
+      // Left-aligned from the cell's edge, cut a gap short of the next column.
       const QRect cell(x, rect.top(), width, rect.height());
       painter.save();
-      painter.setClipRect(cell);
-      DrawCellText(painter, cell.adjusted(0, 1, 0, 0), Local(Column(record, c)));
+      painter.setClipRect(cell.adjusted(0, 0, -gap_, 0));
+      DrawCellText(painter, cell, Local(Column(record, c)));
       painter.restore();
     }
     x += width;
@@ -145,20 +213,20 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
   }
 }
 
-// A text a little too wide for its cell (a five-digit lap number, a long time of day) is drawn
-// condensed, down to three quarters of its width; what is wider still is cut at the cell's edge.
-void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
+// Every text of the list stands on one baseline, low enough for the tallest glyph shown. A text a
+// little too wide for a column the user narrowed is drawn condensed, down to three quarters of its
+// width; what is wider still is cut a gap short of the next column.
+void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QString& text) const {
+  const qreal y = cell.top() + baseline_;
   const qreal needed = painter.fontMetrics().horizontalAdvance(text);
-  const qreal room = cell.width() - 1;
+  const qreal room = cell.width() - gap_;
   if (needed <= room || room <= 0) {
-    painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.drawText(QPointF(cell.left(), y), text);
     return;
   }
-  const qreal squeeze = std::max<qreal>(0.75, room / needed);
   painter.translate(cell.left(), 0);
-  painter.scale(squeeze, 1.0);
-  painter.drawText(QRectF(0, cell.top(), needed, cell.height()),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  painter.scale(std::max<qreal>(0.75, room / needed), 1.0);
+  painter.drawText(QPointF(0, y), text);
 }
 
 void LapListView::ClickRow(int row, Qt::KeyboardModifiers modifiers) {

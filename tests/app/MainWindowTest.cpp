@@ -14,7 +14,9 @@
 
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
+#include "base/LocalText.h"
 #include "base/TickCount.h"
+#include "engine/LapStats.h"
 #include "engine/TimeText.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
@@ -255,7 +257,15 @@ class MainWindowTest : public QObject, test::WindowFixture {
     const int listWidth = list->width(), comment = header->sectionSize(5);
     const int groupWidth = group->width(), driverWidth = driver->width(), lapWidth = lap->width();
     QCOMPARE(listWidth, main->centralWidget()->width() + 8 - 30);
-    QCOMPARE(comment, listWidth - (40 + 60 + 90 + 90 + 70) - 40);
+    int firstFive = 0;
+    const int designed[] = {40, 60, 90, 90, 70};
+    for (int i = 0; i < 5; ++i) {
+      QVERIFY(header->sectionSize(i) >= designed[i]);
+      firstFive += header->sectionSize(i);
+    }
+    QCOMPARE(comment, listWidth - firstFive - 40);
+    // The header runs to the list's right edge.
+    QCOMPARE(header->sectionViewportPosition(6) + header->sectionSize(6), header->width());
 
     const int n = 37;
     main->resize(main->width() + n, main->height());
@@ -288,6 +298,63 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(header->sectionSize(5), 0);
   }
 
+  // Every text the list shows fits its column with room to spare before the next one, and its
+  // glyphs fit the row: drivers in Hangul and Greek, bold best laps, a column dragged too narrow.
+  void columnsAndRowsFitTheirTexts() {
+    auto* driver = main->findChildren<QComboBox*>().at(0);
+    QHeaderView* header = Header();
+    const QString longName = QStringLiteral(u"Αλέξανδρος Παπαδόπουλος-Νικολαΐδης");
+    const auto fits = [&](bool driverFits) {
+      Session().DisplayTick();
+      const QFont font = List()->font();
+      QFont bold = font;
+      bold.setBold(true);
+      const BestLaps best = FindBestLaps(Watch().Table());
+      for (int row = 0; row < Rows(); ++row) {
+        const LapRecord& r = Watch().Table().Row(row);
+        const QFontMetricsF metrics(row == best.overall || best.IsDriverBest(row) ? bold : font);
+        const std::string* texts[] = {&r.lap, &r.time, &r.split, &r.lapTime, &r.driver, &r.comment};
+        for (int c = 0; c < 6; ++c) {
+          const QString text = Local(*texts[c]);
+          if (text.isEmpty()) continue;
+          const QString where = QStringLiteral("row %1 column %2: ").arg(row).arg(c) + text;
+          QVERIFY2(metrics.tightBoundingRect(text).height() + 1 <= List()->RowHeight(),
+                   qPrintable(where));
+          if (c < 4 || (c == 4 && driverFits))
+            QVERIFY2(metrics.horizontalAdvance(text) + 3 <= header->sectionSize(c),
+                     qPrintable(where));
+        }
+      }
+    };
+    const auto lap = [&] {
+      clock.tick += 61234;
+      Session().Start();
+    };
+    lap();
+    driver->setFocus();
+    driver->lineEdit()->insert(QStringLiteral(u"김민준"));
+    lap();
+    lap();
+    fits(true);
+
+    // A column dragged narrower than its text springs back to the text; wider stays wider.
+    header->resizeSection(1, 20);
+    fits(true);
+    header->resizeSection(1, 150);
+    QCOMPARE(header->sectionSize(1), 150);
+    header->resizeSection(1, 60);
+
+    // A long driver takes no room from the comment's designed width...
+    driver->lineEdit()->insert(longName);
+    lap();
+    fits(false);
+    QCOMPARE(header->sectionSize(4), 70);
+    // ...and fits once the window is wide enough.
+    main->resize(main->width() + 400, main->height());
+    QTRY_VERIFY(header->sectionSize(5) >= 120);
+    fits(true);
+  }
+
   void typingInTheDataEditGroupStoresIntoTheFocusedRow() {
     Session().Start();
     Session().Start();
@@ -316,7 +383,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Trigger(QStringLiteral("Copy(&C)"));
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.startsWith(QStringLiteral("  0\t")));
-    QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n")));
+    QVERIFY(text.endsWith(QStringLiteral("\r\n  1\tRunning\t\t\t\t\r\n")));
   }
 
   void insertAndDeleteFromTheMenus() {
