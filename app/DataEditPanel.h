@@ -28,7 +28,7 @@ class DataEditPanel : public DesignGroupBox {
                      const std::vector<std::string>& comments);
   // The pick lists stretch with the group.
   void FitWidth(int width);
-  QComboBox* DriverBox() const { return driverBox_; }  // ComboBox2
+  QComboBox* DriverBox() const { return driverBox_; }    // ComboBox2
   QComboBox* CommentBox() const { return commentBox_; }  // DataComment
 
  signals:
@@ -45,12 +45,13 @@ class DataEditPanel : public DesignGroupBox {
   QComboBox* MakePickList(int y, const QString& hint);
   void DriverLeft();
   void CommentLeft();
+  bool TabOutOfOpenList(QObject* watched, QEvent* event);
 
   DataEditFields shown_;
-  QLabel* lap_ = nullptr;           // Label9
-  QLineEdit* split_ = nullptr;      // DataSprit
-  QLineEdit* lapTime_ = nullptr;    // DataLap
-  QPushButton* last_ = nullptr;     // Button1
+  QLabel* lap_ = nullptr;         // Label9
+  QLineEdit* split_ = nullptr;    // DataSprit
+  QLineEdit* lapTime_ = nullptr;  // DataLap
+  QPushButton* last_ = nullptr;   // Button1
   QComboBox* driverBox_ = nullptr;
   QComboBox* commentBox_ = nullptr;
 };

@@ -211,7 +211,13 @@ void MainWindow::FirstShow() {
   }
   const ViewSettings& view = session_.View();
   if (commands_->SpeakItem()->isEnabled()) commands_->SpeakItem()->setChecked(view.speakLapTimes);
-  commands_->DriverSummaryItem()->setChecked(view.driverSummary);
+  {
+    // A summary that was open when the program ended opens again behind the window, which keeps
+    // the keys for LAP.
+    const QSignalBlocker quiet(commands_->DriverSummaryItem());
+    commands_->DriverSummaryItem()->setChecked(view.driverSummary);
+  }
+  if (view.driverSummary) OpenDriverSummary();
   if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
 }
 
@@ -330,18 +336,25 @@ void MainWindow::EditProperties() {
     session_.ApplySettings(*chosen, properties_->LapDataFileTaken());
 }
 
-// The summary is filled when it is shown and follows the table from then on.
+// The summary is filled when it is shown and follows the table from then on. Opened by the
+// racer, it comes to the front with the keys, so that Ctrl+C copies it straight away.
 void MainWindow::ShowDriverSummary(bool shown) {
   if (shown) {
-    summary_->Show(SummarizeDrivers(session_.Watch().Table()));
-    if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
-    summary_->show();
+    OpenDriverSummary();
+    summary_->raise();
+    summary_->activateWindow();
   } else if (summary_->isVisible()) {
     session_.ShowDriverSummary(false, summary_->geometry());
     summary_->hide();
     return;
   }
   session_.ShowDriverSummary(shown, QRect());
+}
+
+void MainWindow::OpenDriverSummary() {
+  summary_->Show(SummarizeDrivers(session_.Watch().Table()));
+  if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
+  summary_->show();
 }
 
 void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {

@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void Copy();
   void EditProperties();
   void ShowDriverSummary(bool shown);
+  void OpenDriverSummary();
   void LapMouseDown(uint64_t stamp);
   void TakeLapAt(std::optional<uint64_t> stamp);
   bool KeyDown(QKeyEvent* event);

@@ -1,5 +1,6 @@
 // The driver summary, spoken lap times, the CSV export and the file that remembers the choices.
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -36,7 +37,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     LapFor("Ann", 62000);
     LapFor("Bob", 123000);
     QTRY_COMPARE(Summary()->Table()->rowCount(), 2);  // at the next display tick
-    QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));            // 61.000 before Ann's 62.000
+    QCOMPARE(Cell(0, 0), QStringLiteral("Bob"));      // 61.000 before Ann's 62.000
     QCOMPARE(Cell(0, 2), QStringLiteral("00:01:01.000"));
     QCOMPARE(Cell(1, 5), QStringLiteral("00:00:01.000"));
 
@@ -51,6 +52,40 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     Session().DeleteLines();
     QCOMPARE(Summary()->Table()->rowCount(), 1);
     QCOMPARE(Cell(0, 1), QStringLiteral("1"));
+  }
+
+  // Opened from the menu, the summary comes to the front with the keys; Ctrl+C copies all of it
+  // whenever its window is active, wherever its focus is.
+  void summaryCopiesWheneverItsWindowIsActive_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("just opened from the View menu") << "opened";
+    QTest::newRow("nothing focused") << "none";
+    QTest::newRow("the table, no cell current") << "table";
+    QTest::newRow("a cell clicked") << "cell";
+  }
+  void summaryCopiesWheneverItsWindowIsActive() {
+    QFETCH(QString, focus);
+    LapFor("Ann", 0);
+    LapFor("Ann", 62000);
+    SummaryItem()->trigger();
+    DriverSummary* summary = Summary();
+    QTRY_COMPARE(summary->Table()->rowCount(), 1);
+    if (focus != QLatin1String("opened")) summary->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), summary);
+    QTableWidget* table = summary->Table();
+    if (focus == QLatin1String("none") && summary->focusWidget())
+      summary->focusWidget()->clearFocus();
+    if (focus == QLatin1String("table")) {
+      table->setCurrentIndex(QModelIndex());
+      table->setFocus();
+    }
+    if (focus == QLatin1String("cell"))
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                        table->visualRect(table->model()->index(0, 1)).center());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : summary;
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), summary->RowsText());
   }
 
   void lapTimesAreSpokenOnlyWhenAskedFor() {
@@ -95,8 +130,8 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     QVERIFY(dir->Exists("corvalen.ini"));
     QCOMPARE(dir->Read("lap.cfg"), lapCfg);
     main.reset();  // the folder stays
-    main =
-        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
+    main = std::make_unique<MainWindow>(
+        AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(SummaryItem()->isChecked());
@@ -105,8 +140,8 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
 
     dir->Write("corvalen.ini", "\x01\x02 not an ini [[[");
     main.reset();
-    main =
-        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
+    main = std::make_unique<MainWindow>(
+        AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(!SpeakItem()->isChecked());  // a broken file: the defaults, silently
