@@ -355,6 +355,49 @@ class MainWindowTest : public QObject, test::WindowFixture {
     fits(true);
   }
 
+  // Tab and Shift+Tab leave a pick list whose list is open as they leave a closed one: the list
+  // closes, the typed text stays, the focus moves on.
+  void tabMovesOnFromAnOpenPickList_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("focusedBox");  // -1: neither box
+    QTest::newRow("Tab from Driver") << 0 << int(Qt::Key_Tab) << 1;
+    QTest::newRow("Shift+Tab from Comment") << 1 << int(Qt::Key_Backtab) << 0;
+  }
+  void tabMovesOnFromAnOpenPickList() {
+    QFETCH(int, box);
+    QFETCH(int, key);
+    QFETCH(int, focusedBox);
+    StopWindow();
+    StartWindow(nullptr, kNowherePorts, nullptr,
+                {{"Drivers.txt", "Ann\r\nBob\r\n"}, {"Comments.txt", "wet\r\ndry\r\n"}});
+    auto boxes = main->findChildren<QComboBox*>();
+    QComboBox* field = boxes.at(box);
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("x"));
+    field->showPopup();
+    QTRY_VERIFY(field->view()->isVisible());
+    QTest::keyClick(field->view(), Qt::Key(key),
+                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QTRY_VERIFY(!field->view()->isVisible());
+    QCOMPARE(field->currentText(), QStringLiteral("x"));
+    QTRY_COMPARE(QApplication::focusWidget(), boxes.at(focusedBox));
+  }
+
+  // The program's picture is drawn whole: nothing of it touches the picture's edges, where the
+  // about box would cut it.
+  void programIconIsWholeInsideItsPicture() {
+    const QImage icon =
+        QImage(QStringLiteral(":/icons/corvalen.png")).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!icon.isNull());
+    for (int i = 0; i < icon.width(); ++i) {
+      QCOMPARE(qAlpha(icon.pixel(i, icon.height() - 1)), 0);
+      QCOMPARE(qAlpha(icon.pixel(0, i)), 0);
+      QCOMPARE(qAlpha(icon.pixel(icon.width() - 1, i)), 0);
+    }
+  }
+
   void typingInTheDataEditGroupStoresIntoTheFocusedRow() {
     Session().Start();
     Session().Start();
