@@ -42,7 +42,7 @@ class CommandMap : public QObject {
   void BuildToolBar(QWidget* parent, const Commands& commands);
 
   QToolBar* toolBar_ = nullptr;
-  QMenu* listMenu_ = nullptr;  // PopupMenu1
+  QMenu* listMenu_ = nullptr;     // PopupMenu1
   QAction* startItem_ = nullptr;  // START1
   QAction* stopItem_ = nullptr;
   QAction* clearItem_ = nullptr;

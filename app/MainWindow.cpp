@@ -21,6 +21,7 @@
 #include "app/DataEditPanel.h"
 #include "app/DriverSummary.h"
 #include "app/FileChoice.h"
+#include "app/NoticeBar.h"
 #include "app/ReadOut.h"
 #include "app/ResetQuestion.h"
 #include "base/DesignUi.h"
@@ -164,6 +165,12 @@ void MainWindow::BuildWindow() {
   lapButton_->setGeometry(24, 0, 465, 40);
   lapButton_->setToolTip(QStringLiteral("Press to memory the time"));
   connect(lapButton_, &QPushButton::clicked, this, [this] { TakeLapAt(presses_.Click()); });
+
+  auto* notices = new NoticeBar(this);
+  setStatusBar(notices);
+  connect(notices, &NoticeBar::Dismissed, &session_, &RunSession::DismissNotice);
+  connect(&session_, &RunSession::NoticeChanged, notices,
+          [this, notices] { notices->Show(Local(session_.Notice())); });
 }
 
 Commands MainWindow::CommandsOfTheWindow() {

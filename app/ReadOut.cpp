@@ -1,9 +1,9 @@
 #include "app/ReadOut.h"
 
-#include "base/DesignUi.h"
-
 #include <QPainter>
 #include <QPainterPath>
+
+#include "base/DesignUi.h"
 
 namespace corvalen {
 

@@ -51,7 +51,8 @@ bool RunSession::StartTicking() {
 void RunSession::DisplayTick() {
   ++tickDepth_;
   sw_.DisplayTick();
-  sw_.DispatchInputs(devices_.Handoff(), devices_);
+  for (DeviceEvent event; devices_.NextEvent(event);) sw_.ActOnDeviceEvent(event);
+  ReportDroppedEvents();
   ReportFinishedSaves();
   emit Changed();
   --tickDepth_;
@@ -118,7 +119,7 @@ void RunSession::ShowFocusedRow() {
 }
 
 void RunSession::Save(const std::string& path) {
-  WriteLapFile(path);
+  HandOverLapFile(path, true);
   emit Changed();
 }
 
@@ -143,7 +144,8 @@ void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen) 
 
   SaveParameters(settings_, *services_.messages);
   devices_.ReadPorts(false);
-  if (settings_.DriversFile != before.DriversFile || settings_.CommentsFile != before.CommentsFile) {
+  if (settings_.DriversFile != before.DriversFile ||
+      settings_.CommentsFile != before.CommentsFile) {
     LoadWords(settings_, words_);
     emit WordsChanged();
   }
@@ -199,13 +201,19 @@ void RunSession::FocusLapButton() {
   if (ui_) ui_->FocusLapButton();
 }
 
+void RunSession::WriteLapFile(const std::string& path) { HandOverLapFile(path, false); }
+
 // The file is formatted here (a few milliseconds for a full table) and handed over; the saver
 // writes it. A save that cannot begin because the one before is stuck is said at once.
-void RunSession::WriteLapFile(const std::string& path) {
+void RunSession::HandOverLapFile(const std::string& path, bool command) {
   std::string contents = FormatLapFile(sw_.Table());
   if (contents.empty()) return;
-  if (saver_.Save(path, std::move(contents)) == LapFileSaver::Request::Conflict)
+  if (command) commandSaves_.insert(path);
+  if (saver_.Save(path, std::move(contents)) != LapFileSaver::Request::Conflict) return;
+  if (command)
     services_.messages->Show("File Access Conflict.");
+  else
+    SetNotice("File Access Conflict. (" + path + ")");
 }
 
 void RunSession::SaveSettings() { SaveParameters(settings_, *services_.messages); }
@@ -217,10 +225,33 @@ void RunSession::LapRecorded(int row) {
   services_.speaker->Say(Local(SpokenLapTime(ms, Bytes(Local(sw_.Table().Row(row).driver)))));
 }
 
-// One message per failed save.
+// A failed save a command asked for is said in a box; an automatic one in the notice line, where
+// the next failure replaces it instead of stacking up.
 void RunSession::ReportFinishedSaves() {
-  for (const auto& outcome : saver_.TakeFinished())
-    if (!outcome.written) services_.messages->Show(SaveFailedMessage(FileStampNow()));
+  for (const auto& outcome : saver_.TakeFinished()) {
+    const bool command = commandSaves_.erase(outcome.path) > 0;
+    if (outcome.written) continue;
+    const std::string message = SaveFailedMessage(FileStampNow());
+    if (command)
+      services_.messages->Show(message);
+    else
+      SetNotice(message + " (" + outcome.path + ")");
+  }
 }
+
+void RunSession::ReportDroppedEvents() {
+  const uint64_t dropped = devices_.DroppedEvents();
+  if (dropped == reportedDrops_) return;
+  reportedDrops_ = dropped;
+  SetNotice(std::to_string(dropped) +
+            " device events were lost: they came faster than they could be taken.");
+}
+
+void RunSession::SetNotice(std::string text) {
+  notice_ = std::move(text);
+  emit NoticeChanged();
+}
+
+void RunSession::DismissNotice() { SetNotice({}); }
 
 }  // namespace corvalen

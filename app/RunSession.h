@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QTimer>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "app/RunClock.h"
@@ -85,7 +86,8 @@ class RunSession : public QObject, private StopwatchHost {
   // The selection and the focused row, which the list view changes by itself.
   LapTable& Selection() { return sw_.Selection(); }
 
-  // Files. Save writes the lap data file off this thread; ExportCsv says why it failed.
+  // Files. Save writes the lap data file off this thread and says in a box if that failed;
+  // ExportCsv says why it failed.
   void Save(const std::string& path);
   bool ExportCsv(const std::string& path);
   // The clipboard text of the selected rows; none when nothing is selected.
@@ -110,6 +112,12 @@ class RunSession : public QObject, private StopwatchHost {
   uint32_t Tick() { return services_.clock->Tick(); }
   bool StartedUp() const { return startedUp_; }
 
+  // What went wrong without a command asking (an automatic save, lost device events): said in
+  // the window's notice line rather than in a box that would stand between the operator and the
+  // LAP button. Empty when there is nothing to say; a newer notice replaces the one shown.
+  const std::string& Notice() const { return notice_; }
+  void DismissNotice();
+
  signals:
   // The run or its texts may have changed: read the state and show it.
   void Changed();
@@ -117,6 +125,7 @@ class RunSession : public QObject, private StopwatchHost {
   void WordsChanged();
   // Settings that change how the run is shown (the list font) were applied.
   void SettingsApplied();
+  void NoticeChanged();
 
  private:
   // StopwatchHost
@@ -133,6 +142,9 @@ class RunSession : public QObject, private StopwatchHost {
   void LapRecorded(int row) override;
 
   void ReportFinishedSaves();
+  void ReportDroppedEvents();
+  void SetNotice(std::string text);
+  void HandOverLapFile(const std::string& path, bool command);
 
   Services services_;
   Ui* ui_ = nullptr;
@@ -142,12 +154,17 @@ class RunSession : public QObject, private StopwatchHost {
   Stopwatch sw_{settings_, *this};
   // Lap data files are written on the saver's thread; the display tick reports the failed ones.
   LapFileSaver saver_;
-  // The millisecond tick chain, the serial port and the port switch; they stop first.
-  DeviceInputs devices_{settings_, *services_.messages, services_.portIo};
+  // The millisecond tick chain, the serial port and the port switch; they stop first. Their
+  // events are stamped by the run's own clock.
+  DeviceInputs devices_{settings_, *services_.messages, services_.portIo,
+                        [clock = services_.clock] { return clock->Tick(); }};
   QTimer displayTimer_;
   int tickDepth_ = 0;
   bool startedUp_ = false;
   bool speaking_ = false;  // lap times aloud, as the View item says
+  std::string notice_;
+  std::set<std::string> commandSaves_;  // paths whose save a command asked for, until it ends
+  uint64_t reportedDrops_ = 0;
 };
 
 }  // namespace corvalen

@@ -2,12 +2,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramFolder.h"
 #include "app/SingleInstance.h"
 #include "app/Sound.h"
 #include "app/Speaker.h"
-#include "app/MainWindow.h"
 #include "base/DesignUi.h"
 
 namespace {

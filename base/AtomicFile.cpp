@@ -1,7 +1,5 @@
 #include "base/AtomicFile.h"
 
-#include "base/PathText.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +12,8 @@
 #include <climits>
 #include <string_view>
 #include <vector>
+
+#include "base/PathText.h"
 
 namespace corvalen {
 namespace {

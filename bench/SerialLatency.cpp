@@ -1,7 +1,8 @@
-// How soon a device lap is stamped: the delay from writing "@" to a pseudo-terminal to the
-// SerialTick the poller gives it, through the real chain (1 ms timer, relay, poller), against the
-// floor of a thread blocked in read() on the same kind of link that stamps when it wakes.
-// Measured idle and with a busy "UI thread" (a thread that never sleeps). Times in microseconds.
+// How soon a device lap is stamped: the delay from writing "@" to a pseudo-terminal to the stamp
+// of the event the poller queues for it, through the real chain (1 ms timer, relay, poller),
+// against the floor of a thread blocked in read() on the same kind of link that stamps when it
+// wakes. Measured idle, with busy threads, with the window's thread taking no events for two
+// seconds, and under a flood of bytes. Times in microseconds.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "io/DeviceInputs.h"
-#include "io/TickCpu.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
@@ -49,7 +49,10 @@ struct PrintedMessages : Messages {
   }
 };
 
-void Measure(const char* label, int busyThreads, int samples) {
+// How the events are taken: as they come, or all at once after the window's thread was held.
+enum class Window { Taking, HeldTwoSeconds };
+
+void Measure(const char* label, int busyThreads, int samples, Window window = Window::Taking) {
   test::PtyPair chainLink, floorLink;
   floorLink.MakeRaw();
 
@@ -69,15 +72,13 @@ void Measure(const char* label, int busyThreads, int samples) {
   if (settings.PortDesignator.empty()) return;
   inputs.StartPoller();
   inputs.StartTimer();
-  InputHandoff& handoff = inputs.Handoff();
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> hogs;
   for (int i = 0; i < busyThreads; ++i)
     hogs.emplace_back([&, i] {
-      // The first stands for the user-interface thread, which the program keeps off the tick
-      // chain's processor; a second is anything else on the machine.
-      if (i == 0) KeepOffTickCpu();
+      // Anything else on the machine, or the window's thread busy.
+      (void)i;
       volatile uint64_t x = 0;
       while (!stop.load(std::memory_order_relaxed)) x = x + 1;
     });
@@ -89,6 +90,7 @@ void Measure(const char* label, int busyThreads, int samples) {
   });
 
   std::vector<int64_t> chain, floor;
+  std::vector<uint32_t> written;
   std::mt19937 random(42);
   for (int i = 0; i < samples; ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(8000 + random() % 4000));
@@ -97,15 +99,23 @@ void Measure(const char* label, int busyThreads, int samples) {
     (void)!::write(floorLink.master, "@", 1);
     const uint32_t wroteChain = MicroTick();
     (void)!::write(chainLink.master, "@", 1);
-    // The consumer side: take the batch as the display tick would.
-    while (handoff.SerialPending.load(std::memory_order_acquire) == 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    chain.push_back(static_cast<int32_t>(handoff.SerialTick - wroteChain));
-    char buffer[256];
-    inputs.Read(buffer, static_cast<uint32_t>(handoff.SerialCount));
-    handoff.SerialPending.store(0, std::memory_order_release);
+    written.push_back(wroteChain);
+    // The consumer side: take the event as the display tick would.
+    DeviceEvent event;
+    if (window == Window::Taking) {
+      while (!inputs.NextEvent(event)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      chain.push_back(static_cast<int32_t>(event.tick - wroteChain));
+    }
     while (floorStamp.load() == 0) std::this_thread::yield();
     floor.push_back(static_cast<int32_t>(floorStamp.load() - wroteFloor));
+  }
+  if (window == Window::HeldTwoSeconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::size_t k = 0;
+    for (DeviceEvent event; inputs.NextEvent(event) && k < written.size(); ++k)
+      chain.push_back(static_cast<int32_t>(event.tick - written[k]));
+    if (chain.size() != written.size())
+      std::printf("  %zu bytes sent, %zu events taken\n", written.size(), chain.size());
   }
 
   stop.store(true);
@@ -119,13 +129,56 @@ void Measure(const char* label, int busyThreads, int samples) {
   Report("  floor (thread blocked in read)", floor);
 }
 
+// A flood on the line while the window's thread takes nothing: the queue keeps the oldest, drops
+// and counts the rest, and an "@" once the window is back is stamped as promptly as ever.
+void MeasureFlood(int floodBytes) {
+  test::PtyPair link;
+  test::TempDir folder;
+  folder.Write("ports.cfg", "COM1=" + link.path + "\n");
+  Settings settings;
+  settings.ProgramFolder = folder.Path();
+  settings.PortDesignator = "COM1";
+  PrintedMessages messages;
+  NoSwitch io;
+  DeviceInputs inputs(settings, messages, &io, &MicroTick);
+  inputs.StartRelay();
+  inputs.ReadPorts(true);
+  inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  if (settings.PortDesignator.empty()) return;
+  inputs.StartPoller();
+  inputs.StartTimer();
+
+  const std::string garbage(4096, 'x');
+  const uint32_t began = MicroTick();
+  for (int sent = 0; sent < floodBytes; sent += static_cast<int>(garbage.size()))
+    (void)!::write(link.master, garbage.data(), garbage.size());
+  while (inputs.EventsWaiting() + inputs.DroppedEvents() < static_cast<uint64_t>(floodBytes))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const uint32_t read = MicroTick() - began;
+  DeviceEvent event;
+  while (inputs.NextEvent(event)) {
+  }
+  const uint32_t wrote = MicroTick();
+  (void)!::write(link.master, "@", 1);
+  while (!inputs.NextEvent(event)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  std::printf("flood of %d bytes, window taking nothing\n", floodBytes);
+  std::printf(
+      "  read by the poller in %u us; %llu dropped, %zu kept; next \"@\" stamped %d us "
+      "after its write\n",
+      read, static_cast<unsigned long long>(inputs.DroppedEvents()), DeviceEventQueue::kCapacity,
+      static_cast<int32_t>(event.tick - wrote));
+  inputs.Stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const int samples = argc > 1 ? std::atoi(argv[1]) : 500;
   Measure("idle", 0, samples);
-  Measure("UI thread busy (one thread spinning)", 1, samples);
+  Measure("one thread spinning", 1, samples);
   Measure("both cores busy (two threads spinning)", 2, samples);
+  Measure("window thread blocked 2 s (about 200 bytes meanwhile)", 0, 200, Window::HeldTwoSeconds);
+  MeasureFlood(1 << 20);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The window's costs: start-up to the window shown, a repaint of the lap list's visible rows
-// over a table of 32,767 rows, and the time an automatic save holds the window (formatting, hand-over, the progress bar
-// painted). Offscreen unless QT_QPA_PLATFORM says otherwise: window timings that matter are taken
-// under Xvfb with the xcb platform, where painting costs what it costs on a desktop:
+// over a table of 32,767 rows, and the time an automatic save holds the window (formatting,
+// hand-over, the progress bar painted). Offscreen unless QT_QPA_PLATFORM says otherwise: window
+// timings that matter are taken under Xvfb with the xcb platform, where painting costs what it
+// costs on a desktop:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/window_bench
 #include <benchmark/benchmark.h>
 
@@ -9,8 +10,8 @@
 #include <QElapsedTimer>
 #include <QPainter>
 
-#include "app/Sound.h"
 #include "app/MainWindow.h"
+#include "app/Sound.h"
 #include "bench/BenchRun.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"

@@ -17,7 +17,8 @@ void Stopwatch::DisplayTick() {
     case RunState::Running:
       measure = TickDiff(now + static_cast<uint32_t>(heldTotal_), startTick_);
       readOuts_.total = MakeTimeFormat(measure);
-      readOuts_.currentLap = MakeTimeFormat(TickDiff(static_cast<uint32_t>(measure), static_cast<uint32_t>(lastSplit_)));
+      readOuts_.currentLap = MakeTimeFormat(
+          TickDiff(static_cast<uint32_t>(measure), static_cast<uint32_t>(lastSplit_)));
       break;
     case RunState::Ready:
       lastSplit_ = 0;
@@ -42,7 +43,9 @@ void Stopwatch::DisplayTick() {
 void Stopwatch::SoundAlarmIfDue(int32_t measure) {
   const int32_t interval = settings_.AlarmInterval;
   if (interval <= 0 || interval > kMaxAlarmInterval) return;
-  if (TickDiff(static_cast<uint32_t>(measure), static_cast<uint32_t>(lastSplit_)) <= interval * 1000) return;
+  if (TickDiff(static_cast<uint32_t>(measure), static_cast<uint32_t>(lastSplit_)) <=
+      interval * 1000)
+    return;
   if (settings_.AlarmSoundMode == "0" || !alarmArmed_) return;
 
   // A mode that is no number is silent; the alarm is used up for this lap all the same.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/TickCount.h"
-#include "engine/InputHandoff.h"
+#include "engine/DeviceEventQueue.h"
 #include "engine/LapTable.h"
 #include "engine/StopwatchHost.h"
 #include "settings/Settings.h"
@@ -58,9 +58,9 @@ class Stopwatch {
   void Clear();  // asks first; does nothing while Ready
   // The 100 ms display tick, without the device inputs.
   void DisplayTick();
-  // The end of every display tick: device laps at their stamped ticks, device clears, or the
-  // answer to an open reset question.
-  void DispatchInputs(InputHandoff& handoff, SerialInput& serial);
+  // One device event, as the display tick takes it from the queue: a lap at its stamped tick, a
+  // clear, or the answer to an open reset question ("*" or CTS Yes, "@" or DSR No).
+  void ActOnDeviceEvent(const DeviceEvent& event);
 
   // Record and line editing.
   void SetCurrentDriver(std::string driver) { currentDriver_ = std::move(driver); }

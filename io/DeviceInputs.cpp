@@ -5,7 +5,6 @@
 #include "io/PortSwitch.h"
 #include "io/PortsConfig.h"
 #include "io/TickChain.h"
-#include "io/TickCpu.h"
 #include "settings/PortNames.h"
 
 namespace corvalen {
@@ -13,15 +12,14 @@ namespace corvalen {
 DeviceInputs::DeviceInputs(Settings& settings, Messages& messages, PortIo* portIo, TickSource tick)
     : settings_(settings),
       messages_(messages),
-      tick_(tick),
+      tick_(std::move(tick)),
       ownPortIo_(portIo ? nullptr : std::make_unique<TtyPortIo>()),
       portIo_(portIo ? portIo : ownPortIo_.get()) {}
 
 DeviceInputs::~DeviceInputs() { Stop(); }
 
-// The timer wakes the relay, which wakes the poller, all on a processor of their own.
+// The timer wakes the relay, which wakes the poller.
 void DeviceInputs::StartRelay() {
-  KeepOffTickCpu();
   timer1Start_ = CreateNamedEvent("Timer1Start", false, false);
   timer1Busy_ = CreateNamedMutex("Timer1Busy");
   SetTickObjects(timer1Start_, timer1Busy_);
@@ -68,17 +66,11 @@ void DeviceInputs::CloseInput() {
 }
 
 void DeviceInputs::StartPoller() {
-  handoff_.SerialPending.store(0);
-  handoff_.SerialCount = 0;
-  handoff_.SerialTick = 0;
-  handoff_.SwitchPending.store(0);
-  handoff_.SwitchTick = 0;
   DrainComPort();
-
   comInExec_ = CreateNamedEvent("ComInExec", true, false);
   comInExec2_ = CreateNamedEvent("ComInExec", true, false);
   comInExec_->Set();
-  cycle_ = std::make_unique<PollCycle>(handoff_, comPort_, switches_, *portIo_, tick_);
+  cycle_ = std::make_unique<PollCycle>(queue_, comPort_, switches_, *portIo_, tick_);
   poller_ = std::make_unique<DevicePoller>(*cycle_, comInExec2_, comInGet_);
   poller_->start();
 }
@@ -97,12 +89,14 @@ void DeviceInputs::DrainComPort() {
   }
 }
 
-// Bytes counted on a port that has since been closed or switched are not read from the port that
-// is open now: the read could wait for its time-outs and would take that port's bytes for them.
-int32_t DeviceInputs::Read(char* buffer, uint32_t count) {
-  if (handoff_.SerialPort != comPort_.Installs()) return -1;
-  SerialPort* port = comPort_.Port();
-  return port ? port->Read(buffer, count) : -1;
+// The events of a port closed or switched since, and of a switch deselected since, are let go.
+bool DeviceInputs::NextEvent(DeviceEvent& event) {
+  while (queue_.Pop(event)) {
+    const uint64_t current =
+        event.source == DeviceEvent::Source::Serial ? comPort_.Installs() : switches_.Asked();
+    if (event.origin == current) return true;
+  }
+  return false;
 }
 
 // The poller goes before its events, then the port, the timer and last the relay (closing
@@ -118,7 +112,8 @@ void DeviceInputs::Stop() {
   cycle_.reset();
   // The switch's device goes once the poller that used it has ended.
   switches_.Select(0, {}, SwitchSeeding::Zero);
-  switches_.Current(*portIo_, handoff_);
+  ModemLines unused;
+  switches_.Current(*portIo_, unused);
   comInExec_.reset();
   comInExec2_.reset();
   CloseInput();

@@ -4,16 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "engine/InputHandoff.h"
-#include "io/MillisecondTimer.h"
+#include "base/TickCount.h"
+#include "engine/DeviceEventQueue.h"
 #include "io/DevicePoller.h"
 #include "io/KernelObjects.h"
+#include "io/MillisecondTimer.h"
 #include "io/PeriodicTimer.h"
 #include "io/PortIo.h"
 #include "io/PortsConfig.h"
 #include "io/SerialPortSlot.h"
 #include "io/SwitchSelection.h"
-#include "base/TickCount.h"
 #include "io/TickRelay.h"
 #include "settings/Messages.h"
 #include "settings/Settings.h"
@@ -21,11 +21,12 @@
 namespace corvalen {
 
 // The whole device chain: the 1 ms timer wakes the relay thread, which wakes the poller, which
-// samples the serial port and the port switch and leaves what it saw in the handoff for the
-// display tick. It comes to life in the start-up's order (relay, then the input the settings
-// name, then the poller, then the timer) and its destructor stops it all, in the reverse order
-// of the members below, so no thread is ever left waiting on an object that has gone.
-class DeviceInputs : public SerialInput {
+// reads the serial port (it also wakes when bytes arrive) and samples the port switch, and
+// queues each event it saw, stamped, for the display tick. It comes to life in the start-up's order
+// (relay, then the input the settings name, then the poller, then the timer) and its destructor
+// stops it all, in the reverse order of the members below, so no thread is ever left waiting on an
+// object that has gone.
+class DeviceInputs {
  public:
   // How the previous switch levels are seeded when a switch is selected: at start-up from the
   // lines, so a contact already closed gives no lap; from the properties dialog with 0, so a line
@@ -35,7 +36,7 @@ class DeviceInputs : public SerialInput {
   // A null portIo reads the switch through the modem lines of the ttys; tick stamps the samples.
   DeviceInputs(Settings& settings, Messages& messages, PortIo* portIo = nullptr,
                TickSource tick = &GetTickCount);
-  ~DeviceInputs() override;
+  ~DeviceInputs();
   DeviceInputs(const DeviceInputs&) = delete;
   DeviceInputs& operator=(const DeviceInputs&) = delete;
 
@@ -51,17 +52,19 @@ class DeviceInputs : public SerialInput {
   void SelectInput(SwitchSeeding seeding);
   // Closes whatever input was selected; SelectInput then picks the new one.
   void CloseInput();
-  // Clears the handoff, drains what the port already holds (nothing received before this point
-  // is a command) and starts the poller.
+  // Drains what the port already holds (nothing received before this point is a command) and
+  // starts the poller.
   void StartPoller();
   // The millisecond timer; 0, or -1 when it cannot run.
   int32_t StartTimer();
   // Stops the poller, closes the port, stops the timer and ends the relay. Safe to call twice.
   void Stop();
 
-  InputHandoff& Handoff() { return handoff_; }
-  // SerialInput: the display tick reads the device's bytes.
-  int32_t Read(char* buffer, uint32_t count) override;
+  // The display tick: the next event of the selected inputs, in the order they happened.
+  bool NextEvent(DeviceEvent& event);
+  std::size_t EventsWaiting() const { return queue_.Waiting(); }
+  // Events lost because the display tick fell too far behind.
+  uint64_t DroppedEvents() const { return queue_.Dropped(); }
 
   SerialPortSlot& ComPort() { return comPort_; }
   int32_t SwitchBase() const { return switches_.Requested(); }
@@ -78,7 +81,7 @@ class DeviceInputs : public SerialInput {
   // Declared in the order of building; destroyed in reverse.
   std::unique_ptr<PortIo> ownPortIo_;
   PortIo* portIo_;
-  InputHandoff handoff_;
+  DeviceEventQueue queue_;
   PortsConfig ports_;
   SerialPortSlot comPort_;
   SwitchSelection switches_;

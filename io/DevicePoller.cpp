@@ -1,60 +1,68 @@
 #include "io/DevicePoller.h"
 
-#include "io/ModemStatus.h"
-#include "io/TickCpu.h"
+#include "base/TickCount.h"
+#include "io/TickPriority.h"
 
 namespace corvalen {
 
-// While a batch is pending the port is not looked at, so it is not waited on either.
 KernelEvent::Wake PollCycle::WaitForTickOrBytes(KernelEvent& tick) {
-  const bool pending = h_.SerialPending.load(std::memory_order_acquire) != 0;
-  return serial_.WaitForTickOrBytes(tick, !pending);
+  return serial_.WaitForTickOrBytes(tick, true);
 }
 
+// The stamp is read once, before the port: bytes that come together in one read arrived between
+// two looks, and the earlier look is the moment they are known to have been there by.
 void PollCycle::Sample() {
-  SampleSerial();
-  const int32_t base = switches_.Current(io_, h_);
-  if (h_.SwitchPending.load(std::memory_order_acquire) == 0 && base != 0) SampleSwitch(base);
+  const uint32_t tick = tick_();
+  SampleSerial(tick);
+  const int32_t base = switches_.Current(io_, levels_);
+  if (base != 0) SampleSwitch(base, tick);
 }
 
 void PollCycle::AfterByteWake() {
-  if (h_.SerialPending.load(std::memory_order_acquire) == 0) serial_.StopWatching();
+  if (!lastReadGotBytes_) serial_.StopWatching();
 }
 
-// While a batch is pending the port is not looked at: later bytes wait in the driver's queue and
-// come with the tick of the sample that sees them once the earlier ones have been taken.
-void PollCycle::SampleSerial() {
-  if (h_.SerialPending.load(std::memory_order_acquire) != 0) return;
-  uint64_t install = 0;
-  const int32_t count = serial_.BytesWaiting(install);
-  const uint32_t tick = tick_();
-  if (count > 0) {
-    h_.SerialTick = tick;
-    h_.SerialPort = install;
-    h_.SerialCount = count;
-    h_.SerialPending.store(1, std::memory_order_release);
+void PollCycle::SampleSerial(uint32_t tick) {
+  char buffer[256];
+  lastReadGotBytes_ = false;
+  for (;;) {
+    uint64_t install = 0;
+    const int32_t n = serial_.ReadWaiting(buffer, sizeof buffer, install);
+    if (n <= 0) return;
+    lastReadGotBytes_ = true;
+    for (int32_t i = 0; i < n; ++i)
+      queue_.Push({tick, DeviceEvent::Source::Serial, static_cast<uint8_t>(buffer[i]), install});
+    if (n < static_cast<int32_t>(sizeof buffer)) return;
   }
 }
 
-// Rising edges only; while a detection is pending no sample is taken at all, which is also what
-// keeps a bouncing contact to one lap.
-void PollCycle::SampleSwitch(int32_t base) {
-  const uint32_t tick = tick_();
-  const uint8_t status = io_.In(base + 6);
-  const auto [dsr, cts] = DecodeModemStatus(status);
-  const uint8_t prevDsr = h_.PrevDsr.load(std::memory_order_relaxed);
-  const uint8_t prevCts = h_.PrevCts.load(std::memory_order_relaxed);
-  if ((prevDsr == 0 && dsr == 1) || (prevCts == 0 && cts == 1)) {
-    h_.SwitchTick = tick;
-    h_.SwitchBits = dsr + 2u * cts;
-    h_.SwitchPending.store(1, std::memory_order_release);
+// Rising edges only, each line on its own: a line that rose less than the hold-off ago is still
+// bouncing. A change of selection starts the lines afresh.
+void PollCycle::SampleSwitch(int32_t base, uint32_t tick) {
+  const uint64_t selection = switches_.Made();
+  if (selection != selection_) {
+    selection_ = selection;
+    rose_ = {};
   }
-  h_.PrevDsr.store(dsr, std::memory_order_relaxed);
-  h_.PrevCts.store(cts, std::memory_order_relaxed);
+  const ModemLines now = DecodeModemStatus(io_.In(base + 6));
+  const std::array<std::pair<uint8_t, uint8_t>, 2> lines = {std::pair{levels_.dsr, now.dsr},
+                                                            std::pair{levels_.cts, now.cts}};
+  uint8_t risen = 0;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const auto [before, after] = lines[line];
+    if (before != 0 || after == 0) continue;
+    if (rose_[line] && TickDiff(tick, lastRise_[line]) < static_cast<int32_t>(kSwitchHoldOffMs))
+      continue;
+    rose_[line] = true;
+    lastRise_[line] = tick;
+    risen |= static_cast<uint8_t>(1u << line);
+  }
+  levels_ = now;
+  if (risen != 0) queue_.Push({tick, DeviceEvent::Source::Switch, risen, selection});
 }
 
 void DevicePoller::Loop() {
-  RunOnTickCpu();
+  AskTickPriority();
   for (;;) {
     if (!exec_->TryWait()) return;
     const KernelEvent::Wake wake = cycle_.WaitForTickOrBytes(*get_);

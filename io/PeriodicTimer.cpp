@@ -2,7 +2,7 @@
 
 #include <time.h>
 
-#include "io/TickCpu.h"
+#include "io/TickPriority.h"
 
 namespace corvalen {
 namespace {
@@ -38,7 +38,7 @@ uint32_t PeriodicTimer::SetEvent(uint32_t period, TimerCallback callback, uintpt
   auto timer = std::make_unique<Timer>();
   Timer* raw = timer.get();
   raw->thread = std::thread([raw, id, period, callback, userData] {
-    RunOnTickCpu();
+    AskTickPriority();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!raw->stop.load(std::memory_order_acquire)) {

@@ -1,12 +1,11 @@
 #include "io/PortIo.h"
 
-#include "io/ModemStatus.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "io/LowLatency.h"
+#include "io/ModemStatus.h"
 
 namespace corvalen {
 
@@ -30,7 +29,8 @@ void TtyPortIo::Release(int32_t base) {
 uint8_t TtyPortIo::In(int32_t port) {
   int lines = 0;
   if (port != base_ + 6 || fd_ < 0 || ::ioctl(fd_, TIOCMGET, &lines) != 0) return 0;
-  return static_cast<uint8_t>(((lines & TIOCM_DSR) ? kModemDsr : 0) | ((lines & TIOCM_CTS) ? kModemCts : 0));
+  return static_cast<uint8_t>(((lines & TIOCM_DSR) ? kModemDsr : 0) |
+                              ((lines & TIOCM_CTS) ? kModemCts : 0));
 }
 
 void TtyPortIo::Out(int32_t port, uint8_t value) {

@@ -1,7 +1,5 @@
 #include "io/SerialPort.h"
 
-#include "base/TickCount.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "base/TickCount.h"
 #include "io/LowLatency.h"
 
 namespace corvalen {
@@ -97,6 +96,16 @@ int32_t SerialPort::BytesWaiting() const {
   int count = 0;
   if (::ioctl(fd_, FIONREAD, &count) != 0) return -1;
   return count;
+}
+
+int32_t SerialPort::ReadWaiting(char* buffer, uint32_t size) {
+  if (fd_ < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, size);
+    if (n >= 0) return static_cast<int32_t>(n);
+    if (errno == EAGAIN) return 0;
+    if (errno != EINTR) return -1;
+  }
 }
 
 int32_t SerialPort::Read(char* buffer, uint32_t count) {

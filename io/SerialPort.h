@@ -18,6 +18,9 @@ class SerialPort {
   int32_t Open(const std::string& device, int32_t baudRate);
   int32_t Close();
   int32_t BytesWaiting() const;
+  // What has arrived, without waiting: bytes read, 0 when none had (a hung-up device has none),
+  // -1 on a failed device.
+  int32_t ReadWaiting(char* buffer, uint32_t size);
   // At most 4096 bytes. Ends when count bytes have come, the interval time-out passes between
   // two bytes, or the total time-out after it began; may return fewer bytes.
   int32_t Read(char* buffer, uint32_t count);

@@ -8,13 +8,13 @@ SerialPortSlot::~SerialPortSlot() {
   if (auto port = Remove()) port->Close();
 }
 
-int32_t SerialPortSlot::BytesWaiting(uint64_t& install) {
+int32_t SerialPortSlot::ReadWaiting(char* buffer, uint32_t size, uint64_t& install) {
   // Sequentially consistent on both sides: either the UI thread sees this look in progress, or
   // this look sees the port already gone.
   inUse_.store(true);
   install = installs_.load();
   SerialPort* port = published_.load();
-  const int32_t count = port ? port->BytesWaiting() : -1;
+  const int32_t count = port ? port->ReadWaiting(buffer, size) : -1;
   inUse_.store(false);
   return count;
 }
@@ -45,6 +45,7 @@ void SerialPortSlot::Install(std::unique_ptr<SerialPort> port) {
 
 std::unique_ptr<SerialPort> SerialPortSlot::Remove() {
   published_.store(nullptr);
+  installs_.fetch_add(1);
   while (inUse_.load()) std::this_thread::yield();  // one ioctl, or a wait until the next tick
   return std::move(owned_);
 }

@@ -3,17 +3,18 @@
 #include <atomic>
 #include <memory>
 
-#include "io/SerialPort.h"
 #include "io/KernelObjects.h"
+#include "io/SerialPort.h"
 
 namespace corvalen {
 
-// Where the poller asks how many bytes wait.
+// Where the poller reads the device's bytes.
 class SerialSource {
  public:
   virtual ~SerialSource() = default;
-  // -1 when there is no port. `install` receives which opening of a port was asked.
-  virtual int32_t BytesWaiting(uint64_t& install) = 0;
+  // Reads what has arrived, without waiting: the bytes read, 0 when none had, -1 when there is
+  // no port or it has failed. `install` receives which opening of a port was read.
+  virtual int32_t ReadWaiting(char* buffer, uint32_t size, uint64_t& install) = 0;
   // Waits for the next tick, or for bytes to arrive when `watch` is set and there is a port to
   // watch, so a byte is stamped when it comes rather than at the next tick.
   virtual KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool /*watch*/) {
@@ -23,25 +24,27 @@ class SerialSource {
   virtual void StopWatching() {}
 };
 
-// ComPort: the one serial port object, owned by the UI thread and asked by the poller. The
+// ComPort: the one serial port object, owned by the UI thread and read by the poller. The
 // poller never allocates: it marks itself in use, then looks; the UI thread unpublishes a port
-// and waits out a look in progress before it closes or replaces it. A wait for bytes counts as a
-// look, but never lasts longer than the next tick (a millisecond), or kWatchLimitMs when no tick
-// comes at all.
+// and waits out a look in progress before it closes or replaces it. Every install and every
+// removal starts a new opening, so what was read from a port before it went can be told apart. A
+// wait for bytes counts as a look, but never lasts longer than the next tick (a millisecond), or
+// kWatchLimitMs when no tick comes at all.
 class SerialPortSlot : public SerialSource {
  public:
   static constexpr int kWatchLimitMs = 20;
 
   ~SerialPortSlot() override;
 
-  int32_t BytesWaiting(uint64_t& install) override;                              // poller thread
+  int32_t ReadWaiting(char* buffer, uint32_t size, uint64_t& install) override;  // poller
   KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool watch) override;  // poller
   void StopWatching() override;                                                  // poller
 
   SerialPort* Port() const { return owned_.get(); }  // UI thread
+  // The opening now current; the poller's reads carry the one they read from.
   uint64_t Installs() const { return installs_.load(); }
-  void Install(std::unique_ptr<SerialPort> port);    // UI thread
-  std::unique_ptr<SerialPort> Remove();              // UI thread
+  void Install(std::unique_ptr<SerialPort> port);  // UI thread
+  std::unique_ptr<SerialPort> Remove();            // UI thread
 
  private:
   std::atomic<SerialPort*> published_{nullptr};

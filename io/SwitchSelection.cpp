@@ -13,7 +13,7 @@ void SwitchSelection::Select(int32_t base, std::string device, Seeding seeding) 
   asked_.fetch_add(1, std::memory_order_release);
 }
 
-int32_t SwitchSelection::Current(PortIo& io, InputHandoff& handoff) {
+int32_t SwitchSelection::Current(PortIo& io, ModemLines& levels) {
   if (asked_.load(std::memory_order_acquire) == made_) return current_;
   // The window's thread holds the lock for a few instructions; if it does now, the change is made
   // at the next cycle instead of waiting here.
@@ -30,15 +30,9 @@ int32_t SwitchSelection::Current(PortIo& io, InputHandoff& handoff) {
   if (base == 0) return 0;
   io.Attach(base, device);
   io.Out(base + 4, 3);  // DTR and RTS on, so a contact to DSR or CTS can raise them
-  uint8_t dsr = 0, cts = 0;
-  if (seeding == Seeding::FromLines) {
-    const uint8_t status = io.In(base + 6);  // one read: both levels of the same moment
-    const ModemLines lines = DecodeModemStatus(status);
-    dsr = lines.dsr;
-    cts = lines.cts;
-  }
-  handoff.PrevDsr.store(dsr, std::memory_order_relaxed);
-  handoff.PrevCts.store(cts, std::memory_order_relaxed);
+  levels = seeding == Seeding::FromLines
+               ? DecodeModemStatus(io.In(base + 6))  // one read: both levels of the same moment
+               : ModemLines{};
   return base;
 }
 

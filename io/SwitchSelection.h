@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/InputHandoff.h"
+#include "io/ModemStatus.h"
 #include "io/PortIo.h"
 
 namespace corvalen {
@@ -26,8 +26,14 @@ class SwitchSelection {
   // The base last asked for.
   int32_t Requested() const { return requested_.load(); }
 
-  // Poller's thread: makes a pending change, then gives the base to sample (0: none).
-  int32_t Current(PortIo& io, InputHandoff& handoff);
+  // Selections made so far; a switch event carries the one it was sampled under.
+  uint64_t Asked() const { return asked_.load(std::memory_order_acquire); }
+
+  // Poller's thread: makes a pending change (seeding `levels`), then gives the base to sample
+  // (0: none).
+  int32_t Current(PortIo& io, ModemLines& levels);
+  // Poller's thread: the selection the current base belongs to.
+  uint64_t Made() const { return made_; }
 
  private:
   std::mutex mutex_;  // the request, which the poller only ever tries to take

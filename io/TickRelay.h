@@ -4,7 +4,7 @@
 
 #include "io/JoinableThread.h"
 #include "io/KernelObjects.h"
-#include "io/TickCpu.h"
+#include "io/TickPriority.h"
 
 namespace corvalen {
 
@@ -20,7 +20,7 @@ class TickRelay : public JoinableThread {
 
  protected:
   void Loop() override {
-    RunOnTickCpu();
+    AskTickPriority();
     while (start_->Wait()) {
       start_->Reset();
       get_->Set();

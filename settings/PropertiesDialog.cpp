@@ -113,7 +113,8 @@ QWidget* PropertiesDialog::BuildSoundPage() {
   lapSoundDefault = lap[1];
   lapSoundUser = lap[2];
   QRadioButton* alarmRadios[3];
-  QGroupBox* alarm = group(QStringLiteral("Notify Alarm Sound"), 112, alarmRadios, alarmSoundFile, setAlarmSound);
+  QGroupBox* alarm =
+      group(QStringLiteral("Notify Alarm Sound"), 112, alarmRadios, alarmSoundFile, setAlarmSound);
   alarmSoundNone = alarmRadios[0];
   alarmSoundDefault = alarmRadios[1];
   alarmSoundUser = alarmRadios[2];
@@ -124,9 +125,11 @@ QWidget* PropertiesDialog::BuildSoundPage() {
 
   // A changed file name means the user's file is wanted.
   connect(lapSoundFile, &QLineEdit::textChanged, this, [this] { lapSoundUser->setChecked(true); });
-  connect(alarmSoundFile, &QLineEdit::textChanged, this, [this] { alarmSoundUser->setChecked(true); });
+  connect(alarmSoundFile, &QLineEdit::textChanged, this,
+          [this] { alarmSoundUser->setChecked(true); });
   connect(setLapSound, &QPushButton::clicked, this, [this] { ChooseFile(lapSoundFile, false); });
-  connect(setAlarmSound, &QPushButton::clicked, this, [this] { ChooseFile(alarmSoundFile, false); });
+  connect(setAlarmSound, &QPushButton::clicked, this,
+          [this] { ChooseFile(alarmSoundFile, false); });
   return page;
 }
 
@@ -209,7 +212,10 @@ void PropertiesDialog::Fill() {
   (lap == "2" ? lapSoundUser : lap == "1" ? lapSoundDefault : lapSoundNone)->setChecked(true);
   alarmSoundFile->setText(Local(settings_.AlarmSoundFile));
   const std::string& alarm = settings_.AlarmSoundMode;
-  (alarm == "2" ? alarmSoundUser : alarm == "1" ? alarmSoundDefault : alarmSoundNone)->setChecked(true);
+  (alarm == "2"   ? alarmSoundUser
+   : alarm == "1" ? alarmSoundDefault
+                  : alarmSoundNone)
+      ->setChecked(true);
 
   comPortDisabled->setChecked(true);
   switchDisabled->setChecked(true);
@@ -255,7 +261,8 @@ void PropertiesDialog::AlarmIntervalLeft() {
 bool PropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == alarmInterval && event->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) AlarmIntervalLeft();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      AlarmIntervalLeft();
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -339,10 +346,11 @@ void PropertiesDialog::Ok() {
   if (!TakeInteger(listFontSize, s.ListFontSize)) return;
 
   s.AutoSave = autoSave->isChecked() ? 1 : 0;
-  s.DriversFile =
-      driversFile->text().isEmpty() ? DefaultDriversFile : BytesKeeping(s.DriversFile, driversFile->text());
-  s.CommentsFile =
-      commentsFile->text().isEmpty() ? DefaultCommentsFile : BytesKeeping(s.CommentsFile, commentsFile->text());
+  s.DriversFile = driversFile->text().isEmpty() ? DefaultDriversFile
+                                                : BytesKeeping(s.DriversFile, driversFile->text());
+  s.CommentsFile = commentsFile->text().isEmpty()
+                       ? DefaultCommentsFile
+                       : BytesKeeping(s.CommentsFile, commentsFile->text());
 
   // "Lap data" holds the file name only when it was filled while running; a run started by a
   // device while the dialog was open leaves "Counter Stop" in it, which is no file name.

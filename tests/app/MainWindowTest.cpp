@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "app/MainWindow.h"
@@ -542,54 +544,36 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(Watch().Table().Row(2).lapTime, std::string("00:00:00.200"));  // taken at now
   }
 
-  // With every save failing, each failure's box opens from a display tick inside the box before
-  // it; device laps that come meanwhile are still taken, each at its own stamp.
-  void deviceLapsAreTakenUnderStackedBoxes() {
+  // With every automatic save failing, the failures are said in the notice line, the newest in
+  // place of the one before, and never in a box: every press meanwhile is a lap.
+  void failedAutomaticSavesAreNoticesAndPressesGoOn() {
     StopWindow();
     StartWindow([](Settings& s) {
       s.AutoSave = 1;
       s.LapSoundMode = "0";
     });
     Adjust([this](Settings& s) { s.SaveFolder = dir->Path() + "missing/"; });
-    int depth = 0, deepest = 0;
-    bool release = false;
-    messages.whileShown = [&] {
-      deepest = std::max(deepest, ++depth);
-      QEventLoop box;
-      QTimer poll;
-      connect(&poll, &QTimer::timeout, &box, [&] {
-        if (release) box.quit();
-      });
-      poll.start(10);
-      box.exec();
-      --depth;
-    };
-    std::vector<uint32_t> stamps;
-    QTimer device;
-    connect(&device, &QTimer::timeout, this, [&] {
-      InputHandoff& h = Session().Devices().Handoff();
-      if (h.SwitchPending.load(std::memory_order_acquire) != 0) return;  // not taken yet
-      if (stamps.size() == 5) {
-        release = true;
-        return;
-      }
-      const uint32_t stamp = GetTickCount() - 30;
-      h.SwitchTick = stamp;
-      h.SwitchBits = 1;
-      h.SwitchPending.store(1, std::memory_order_release);
-      stamps.push_back(stamp);
-    });
-    device.start(300);
-    QTRY_VERIFY_WITH_TIMEOUT(release && depth == 0, 20000);
-    device.stop();
-    messages.whileShown = nullptr;
+    QStatusBar* notice = main->findChild<QStatusBar*>(QStringLiteral("notice"));
+    QVERIFY(notice && notice->isHidden());
+    LapButton()->setFocus();
+    for (int press = 0; press < 4; ++press) {
+      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      enter.setTimestamp(clock.tick);
+      QApplication::sendEvent(LapButton(), &enter);
+      QCOMPARE(Rows(), press + 2);
+      QTRY_VERIFY(!Session().Notice().empty());
+      clock.tick += 250;
+    }
+    QTRY_VERIFY(Session().SaveProgress().busy == false);
+    QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
+    QVERIFY(notice->isVisible());
+    const std::string text = Session().Notice();
+    QCOMPARE(text.substr(0, 23), std::string("Can not open SAVE file."));
+    QVERIFY2(text.find(dir->Path() + "missing/") != std::string::npos, text.c_str());
 
-    QVERIFY2(deepest >= 3, "the failure boxes stacked");
-    QCOMPARE(Rows(), 6);  // the start, four laps and the current lap
-    for (int k = 1; k < 5; ++k)
-      QCOMPARE(Watch().Table().Row(k).split,
-               MakeTimeFormat(static_cast<int32_t>(stamps[k] - stamps[0])));
-    QCOMPARE(messages.shown.front().substr(0, 23), std::string("Can not open SAVE file."));
+    notice->findChild<QToolButton*>()->click();
+    QVERIFY(Session().Notice().empty());
+    QVERIFY(notice->isHidden());
   }
 
   // Qt sends a show event on every restore and un-hide; only the first showing starts anything.

@@ -248,7 +248,6 @@ class PropertiesTest : public QObject, test::WindowFixture {
     QTRY_COMPARE(io_.Writes(), (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
     QCOMPARE(io_.Log(), std::vector<std::string>{"attach 1016 /nonexistent/sw1"});
     QCOMPARE(CfgLine(10), std::string("SW1"));
-    QCOMPARE(Session().Devices().Handoff().PrevDsr.load(), uint8_t{0});
 
     RunDialog([](PropertiesDialog* d) {
       d->comPorts[1]->click();

@@ -10,7 +10,7 @@ e2e_prepare "$1"
 e2e_write_cfg 0 "$E2E_WORK/"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
-sleep 0.5
+e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 height=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
 driver_field() {  # types a driver into the "Data Edit" driver field, then Esc back to LAP
   xdotool mousemove --window "$win" 300 $((height - 90)) click 1
@@ -30,13 +30,12 @@ driver_field Bob
 xdotool key Return; sleep 0.3   # Bob, the time of the driver change
 xdotool key Return; sleep 0.3   # Bob, about 0.3 s
 
-xdotool key alt+v; sleep 0.3; xdotool key d
+e2e_menu v d
 summary=$(e2e_wait_window "Driver Summary") || exit 1
-sleep 0.5
 [ -n "${E2E_SHOT_DIR:-}" ] && import -window root "$E2E_SHOT_DIR/driver-summary.png"
 xdotool windowfocus "$summary"
 xdotool key ctrl+c
-sleep 0.3
+e2e_until 40 "the summary was not copied" eval 'xclip -o -selection clipboard | grep -q "^Driver"'
 rows=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
 printf '%s\n' "$rows" | grep -q $'^Driver\tLaps\tBest\tAverage\tLast\tGap$' || e2e_fail "no summary: $rows"
 printf '%s\n' "$rows" | grep -q $'^Ann\t2\t' || e2e_fail "Ann's two laps are not in the summary: $rows"
@@ -46,15 +45,14 @@ printf '%s\n' "$rows" | grep -q $'^Bob\t2\t' || e2e_fail "Bob's two laps are not
   e2e_fail "Bob's 0.3 s lap should lead: $rows"
 
 xdotool windowfocus "$win"
-xdotool key alt+f; sleep 0.3; xdotool key e
+e2e_menu f e
 dialog=$(e2e_wait_window "Export CSV") || exit 1
 xdotool windowfocus "$dialog"
-sleep 0.5
+e2e_until 40 "the Export CSV dialog never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$dialog" ]'
 xdotool key ctrl+a
 xdotool type --delay 10 "$E2E_WORK/export.csv"
 xdotool key Return
-for i in $(seq 1 30); do [ -s "$E2E_WORK/export.csv" ] && break; sleep 0.1; done
-[ -s "$E2E_WORK/export.csv" ] || e2e_fail "no exported file"
+e2e_until 60 "no exported file" test -s "$E2E_WORK/export.csv"
 csv=$(tr -d '\r' <"$E2E_WORK/export.csv")
 [ "$(printf '%s\n' "$csv" | head -n 1)" = "lap,time of day,split time,lap time,lap seconds,driver,comment" ] ||
   e2e_fail "no header: $csv"

@@ -12,27 +12,20 @@ e2e_write_cfg 1 "$E2E_WORK/"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 xdotool mousemove --window "$win" 200 100
-sleep 0.5
+e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 
-file=""
 for k in 0 1 2 3; do
   xdotool key Return
-  sleep 0.3
-  [ -n "$file" ] || file=$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
-  [ -n "$file" ] || e2e_fail "no lap data file after the start"
-  lines=$(wc -l <"$file")
-  [ "$lines" -eq $((k + 1)) ] || e2e_fail "after lap $k the file has $lines lines: $(cat "$file")"
+  file=$(e2e_lap_file "$E2E_WORK" $((k + 1))) || exit 1
   sed -n "$((k + 1))p" "$file" | grep -q "^ $k," || e2e_fail "line $((k + 1)) is not row $k"
 done
 
 # Ctrl+A selects every row, Ctrl+C copies their display rows.
-xdotool key ctrl+a
-sleep 0.2
-xdotool key ctrl+c
-sleep 0.3
+xdotool key ctrl+a ctrl+c
+four_rows() { [ "$(xclip -o -selection clipboard 2>/dev/null | grep -c $'^  [0-3]\t')" -eq 4 ]; }
+e2e_until 40 "clipboard rows: $(xclip -o -selection clipboard 2>/dev/null | od -c)" four_rows
 clip=$(xclip -o -selection clipboard 2>/dev/null | od -c)
 copied=$(xclip -o -selection clipboard 2>/dev/null)
-[ "$(printf '%s\n' "$copied" | grep -c $'^  [0-3]\t')" -eq 4 ] || e2e_fail "clipboard rows: $clip"
 printf '%s' "$copied" | head -n 1 | grep -q $'^  0\t.*\t00:00:00.000\t00:00:00.000\t\t\r$' || e2e_fail "first copied row: $clip"
 
 # A driver typed for a finished row while the watch runs: Ctrl+A in the Driver field selects the
@@ -50,20 +43,13 @@ xdotool type --delay 30 "Zed"
 sleep 0.2
 xdotool key Escape
 sleep 0.2
-xdotool key ctrl+a
-sleep 0.2
-xdotool key ctrl+c
-sleep 0.3
+xdotool key ctrl+a ctrl+c
+zed_copied() { xclip -o -selection clipboard 2>/dev/null | grep -q $'^  1\t.*\tZed\t\r$'; }
+e2e_until 40 "row 1's new driver is not in the copy: $(xclip -o -selection clipboard 2>/dev/null | od -c)" zed_copied
 copied=$(xclip -o -selection clipboard 2>/dev/null)
 clip=$(printf '%s' "$copied" | od -c)
-printf '%s\n' "$copied" | grep -q $'^  1\t.*\tZed\t\r$' || e2e_fail "row 1's new driver is not in the copy: $clip"
 printf '%s\n' "$copied" | grep -q $'^  4\tRunning\t\t\t\t\r$' || e2e_fail "the current lap took a name: $clip"
 [ "$(printf '%s\n' "$copied" | grep -c 'Zed')" -eq 1 ] || e2e_fail "Zed on more than one row: $clip"
 
-# Quit
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-e2e_wait_exit "$E2E_APP" 20
-[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program with 0: $E2E_EXIT"
+e2e_quit "$E2E_APP" "$win"
 echo "editing end-to-end: ok"

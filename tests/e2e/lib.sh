@@ -97,6 +97,49 @@ e2e_click_from_bottom() {
 
 e2e_now_ms() { date +%s%3N; }
 
+# e2e_until TRIES WHAT COMMAND...: runs the command every 50 ms until it succeeds; fails the test
+# with WHAT when it has not after TRIES tries.
+e2e_until() {
+  local tries=$1 what=$2 i
+  shift 2
+  for ((i = 0; i < tries; i++)); do
+    "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  e2e_fail "$what"
+}
+
+e2e_visible_windows() { xdotool search --onlyvisible --class '' 2>/dev/null | wc -l; }
+
+# e2e_menu KEY ITEM: opens a menu with Alt and its letter, waits until it shows, picks the item.
+e2e_menu() {
+  local before
+  before=$(e2e_visible_windows)
+  xdotool key "alt+$1"
+  e2e_until 60 "the alt+$1 menu did not open" eval '[ "$(e2e_visible_windows)" -gt "$before" ]'
+  xdotool key "$2"
+}
+
+# e2e_quit PID WINDOW: File > Quit in the given window; the program must end with 0 promptly.
+e2e_quit() {
+  xdotool windowfocus "$2" 2>/dev/null || true
+  e2e_menu f x
+  e2e_wait_exit "$1" 40
+  [ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program promptly with 0: $E2E_EXIT"
+}
+
+# e2e_lap_file FOLDER LINES: waits until the folder's lap data file has that many lines; prints
+# its path.
+e2e_lap_file() {
+  local folder=$1 lines=$2 file
+  _e2e_has_lines() {
+    file=$(ls "$folder"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
+    [ -n "$file" ] && [ "$(wc -l <"$file")" -eq "$lines" ]
+  }
+  e2e_until 100 "no lap data file of $lines lines in $folder: $(ls "$folder"; cat "$folder"/[0-9]*_[0-9]*.txt 2>/dev/null)" _e2e_has_lines
+  echo "$file"
+}
+
 # Waits until a process started by this shell has ended; sets E2E_EXIT to its exit code, or to
 # "running" when it is still there after the given number of 50 ms steps. Not for a subshell:
 # only this shell can collect its children.
@@ -121,7 +164,7 @@ e2e_check_lap() {
   [ -n "$text" ] || e2e_fail "lap $row is not in $file"
   ms=$((10#${text:0:2} * 3600000 + 10#${text:3:2} * 60000 + 10#${text:6:2} * 1000 + 10#${text:9:3}))
   diff=$((ms - want))
-  [ "${diff#-}" -le "$tolerance" ] || e2e_fail "lap $row is $text, expected $want ms (within $tolerance ms)"
+  [ "${diff#-}" -le "$tolerance" ] || e2e_fail "lap $row is $text, expected $want ms (within $tolerance ms): $(cat "$file")"
 }
 
 # A timing device on COM1: the pty_pair helper (the command given, which may run it as another

@@ -11,16 +11,14 @@ e2e_start_device "$2"
 e2e_write_cfg 1 "$E2E_WORK/" COM1
 e2e_start_app
 win=$(e2e_main_window) || exit 1
-sleep 0.5
 
+# The gaps between the device's bytes; each lap is checked against the bytes' own write times.
 w0=$(e2e_send @); sleep 0.35
 w1=$(e2e_send @); sleep 0.5
 w2=$(e2e_send @); sleep 0.27
-w3=$(e2e_send @); sleep 0.3
+w3=$(e2e_send @)
 
-file=$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
-[ -n "$file" ] || e2e_fail "no lap data file: device laps were not recorded"
-[ "$(wc -l <"$file")" -eq 4 ] || e2e_fail "expected 4 lines: $(cat "$file")"
+file=$(e2e_lap_file "$E2E_WORK" 4) || exit 1
 e2e_check_lap "$file" 1 $((w1 - w0)) 5
 e2e_check_lap "$file" 2 $((w2 - w1)) 5
 e2e_check_lap "$file" 3 $((w3 - w2)) 5
@@ -29,24 +27,13 @@ e2e_check_lap "$file" 3 $((w3 - w2)) 5
 e2e_send '*' >/dev/null
 e2e_wait_window "確認" >/dev/null || exit 1
 e2e_send '*' >/dev/null
-for i in $(seq 1 30); do
-  [ -z "$(xdotool search --onlyvisible --name '^確認$' 2>/dev/null)" ] && break
-  sleep 0.1
-done
-[ -z "$(xdotool search --onlyvisible --name '^確認$' 2>/dev/null)" ] || e2e_fail "the question stayed open"
+e2e_until 60 "the question stayed open" eval '[ -z "$(xdotool search --onlyvisible --name "^確認\$")" ]'
 [ "$(wc -l <"$file")" -eq 4 ] || e2e_fail "the cleared run's file changed"
 
-# Cleared: the next "@" starts a new run in a file of its own.
+# Cleared: the next "@" starts a new run in a file of its own (file names go by the second).
 sleep 1.1
 e2e_send @ >/dev/null
-sleep 0.4
-[ "$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt | wc -l)" -eq 2 ] || e2e_fail "no new run after the clear"
+e2e_until 60 "no new run after the clear" eval '[ "$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt | wc -l)" -eq 2 ]'
 
-start=$(e2e_now_ms)
-xdotool windowfocus "$win"
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-e2e_wait_exit "$E2E_APP" 20
-[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program with 0: $E2E_EXIT"
+e2e_quit "$E2E_APP" "$win"
 echo "serial end-to-end: ok"

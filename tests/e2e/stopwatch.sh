@@ -10,68 +10,46 @@ e2e_prepare "$1"
 
 # First start: no lap.cfg. One message, then a default file.
 e2e_start_app
-e2e_wait_window Corvalen >/dev/null || exit 1
-sleep 0.5
+box=$(e2e_wait_window Corvalen) || exit 1
+xdotool windowfocus "$box" 2>/dev/null || true
 xdotool key Return
 win=$(e2e_main_window) || exit 1
 xdotool mousemove --window "$win" 200 100
 expected=$(printf '=Parameters=\r\n1\r\n\r\n0\r\n\r\n0\r\nＭＳ 明朝\r\n10\r\nDrivers.txt\r\nComments.txt\r\n\r\n0\r\n\r\n=Parameters=\r\n' | od -c)
 [ "$(od -c <"$E2E_WORK/lap.cfg")" = "$expected" ] || e2e_fail "default lap.cfg differs: $(od -c "$E2E_WORK/lap.cfg")"
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-e2e_wait_exit "$E2E_APP" 40
-[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program with 0: $E2E_EXIT"
+e2e_quit "$E2E_APP" "$win"
 
 # A run with automatic saving into the program folder.
 e2e_write_cfg 1 "$E2E_WORK/"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
-sleep 0.5
-xdotool mousemove --window "$win" 200 100
-# Enter first: after a mouse lap, Enter waits for a key release on the LAP button.
-t0=$(e2e_now_ms); xdotool key Return
-sleep 0.4
-t1=$(e2e_now_ms); xdotool key Return
-sleep 0.6
-# The LAP button's place is found before the clock is read, so only the click itself is timed.
+e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
+# The mouse waits on the LAP button; Enter comes first, since after a mouse lap Enter waits for
+# a key release on the button. One xdotool call holds the gaps: start, 400 ms, 600 ms, 300 ms.
 lap_y=$(( $(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}') - 20 ))
-t2=$(e2e_now_ms); xdotool mousemove --window "$win" 250 "$lap_y" click 1
-sleep 0.3
-t3=$(e2e_now_ms); xdotool click 1
-sleep 0.2
-xdotool key alt+x
-sleep 0.3
-xdotool key e
-sleep 0.5
+xdotool mousemove --window "$win" 250 "$lap_y"
+xdotool key --delay 0 Return sleep 0.4 key --delay 0 Return sleep 0.6 click --delay 0 1 sleep 0.3 click --delay 0 1
+e2e_menu x e
 
-file=$(ls "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
-[ -n "$file" ] || e2e_fail "no lap data file in $E2E_WORK: $(ls "$E2E_WORK")"
-lines=$(wc -l <"$file")
-[ "$lines" -eq 5 ] || e2e_fail "expected 5 lines (start, 3 laps, stop lap), got $lines: $(cat "$file")"
+file=$(e2e_lap_file "$E2E_WORK" 5) || exit 1
 grep -q $'\r$' "$file" || e2e_fail "lines do not end with CR LF"
-tail -n 1 "$file" | grep -q '"(Stop) "' || e2e_fail "the last line is not the stop lap"
+e2e_until 40 "the last line is not the stop lap: $(cat "$file")" eval 'tail -n 1 "$file" | grep -q "\"(Stop) \""'
 
-# Lap times against the moments of the clicks and keys, within 150 ms.
-e2e_check_lap "$file" 1 $((t1 - t0)) 150
-e2e_check_lap "$file" 2 $((t2 - t1)) 150
-e2e_check_lap "$file" 3 $((t3 - t2)) 150
+# Each lap stamped at its own press: a stamp taken at the 100 ms display tick would miss by more.
+e2e_check_lap "$file" 1 400 20
+e2e_check_lap "$file" 2 600 20
+e2e_check_lap "$file" 3 300 20
 
 # A second instance is refused with a message and exit code 1; the first runs on.
+before=$(e2e_visible_windows)
 "$E2E_WORK/corvalen" >/dev/null 2>&1 &
 second=$!
 E2E_PIDS+=($second)
-sleep 1
+e2e_until 100 "the second instance showed no message" eval '[ "$(e2e_visible_windows)" -gt "$before" ]'
 xdotool key Return
 e2e_wait_exit "$second" 40
 [ "$E2E_EXIT" = 1 ] || e2e_fail "the second instance did not end with 1: $E2E_EXIT"
 kill -0 "$E2E_APP" 2>/dev/null || e2e_fail "the first instance was disturbed"
 
-xdotool windowfocus "$win"
-sleep 0.2
-xdotool key alt+f
-sleep 0.3
-xdotool key x
-e2e_wait_exit "$E2E_APP" 20
-[ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program promptly with 0: $E2E_EXIT"
+e2e_quit "$E2E_APP" "$win"
 echo "stopwatch end-to-end: ok"

@@ -22,7 +22,6 @@ start_as_nobody() {
   E2E_APP=$!
   E2E_PIDS+=($E2E_APP)
   win=$(e2e_main_window) || exit 1
-  sleep 0.5
   [ -z "$(xdotool search --onlyvisible --name '^ERROR$' 2>/dev/null)" ] ||
     e2e_fail "the port did not open: $1"
 }
@@ -32,48 +31,41 @@ laps_in_newest_file() {
   file=$(ls -t "$E2E_WORK"/[0-9]*_[0-9]*.txt 2>/dev/null | head -n 1)
   [ -n "$file" ] && wc -l <"$file" || echo 0
 }
-quit() {
-  xdotool windowfocus "$win"
-  xdotool key alt+f
-  sleep 0.3
-  xdotool key x
-  e2e_wait_exit "$E2E_APP" 40
-  [ "$E2E_EXIT" = 0 ] || e2e_fail "Quit did not end the program: $E2E_EXIT"
+laps_arrive() {  # laps_arrive COUNT WHAT
+  local want=$1
+  e2e_until 60 "$2: $(laps_in_newest_file) laps" eval '[ "$(laps_in_newest_file)" -eq "$want" ]'
 }
+quit() { e2e_quit "$E2E_APP" "$win"; }
 # Clicks at a point of the properties dialog, relative to its own corner.
 dialog_click() {
   local dialog
   dialog=$(e2e_wait_window Propaty) || exit 1
   xdotool mousemove --window "$dialog" "$1" "$2" click 1
-  sleep 0.3
 }
 properties_port() {  # the x of the "Com Port" button to choose: 33 Disable, 109 COM1
   xdotool windowfocus "$win"
-  xdotool key alt+e
-  sleep 0.3
-  xdotool key p
+  e2e_menu e p
   dialog_click 189 21   # the "Com" tab
   dialog_click "$1" 72
   dialog_click 309 294  # OK
+  e2e_until 60 "the dialog stayed open" eval '[ -z "$(xdotool search --onlyvisible --name "^Propaty\$")" ]'
 }
 
 start_as_nobody "first start"
-send @; sleep 0.3; send @; sleep 0.5
-[ "$(laps_in_newest_file)" -eq 2 ] || e2e_fail "first start: the laps did not arrive"
+send @; sleep 0.3; send @
+laps_arrive 2 "first start: the laps did not arrive"
 quit
 
 sleep 1.1  # a new run gets a file of its own
 start_as_nobody "start after a quit"
-send @; sleep 0.3; send @; sleep 0.5
-[ "$(laps_in_newest_file)" -eq 2 ] || e2e_fail "second start: the laps did not arrive"
+send @; sleep 0.3; send @
+laps_arrive 2 "second start: the laps did not arrive"
 
 properties_port 33   # Disable
-[ -z "$(xdotool search --onlyvisible --name '^Propaty$' 2>/dev/null)" ] || e2e_fail "dialog open"
 properties_port 109  # COM1 again
 [ -z "$(xdotool search --onlyvisible --name '^ERROR$' 2>/dev/null)" ] ||
   e2e_fail "the port did not open again from the dialog"
-send @; sleep 0.5
-[ "$(laps_in_newest_file)" -eq 3 ] ||
-  e2e_fail "after off and on again the lap did not arrive: $(laps_in_newest_file) laps"
+send @
+laps_arrive 3 "after off and on again the lap did not arrive"
 quit
 echo "unprivileged end-to-end: ok"

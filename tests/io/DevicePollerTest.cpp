@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "io/DevicePoller.h"
@@ -11,104 +12,124 @@
 namespace corvalen {
 namespace {
 
+// Bytes the test puts on the line; the poller reads them from its own thread.
 class FakeSerial : public SerialSource {
  public:
-  int32_t BytesWaiting(uint64_t& install) override {
-    install = 0;
-    return waiting;
+  int32_t ReadWaiting(char* buffer, uint32_t size, uint64_t& install) override {
+    std::lock_guard lock(mutex_);
+    install = opening;
+    if (!present) return -1;
+    const auto n = std::min<std::size_t>(size, bytes_.size());
+    std::copy_n(bytes_.begin(), n, buffer);
+    bytes_.erase(0, n);
+    return static_cast<int32_t>(n);
   }
-  int32_t waiting = 0;
-};
+  void Arrive(const std::string& bytes) {
+    std::lock_guard lock(mutex_);
+    bytes_ += bytes;
+  }
+  std::atomic<bool> present{true};
+  uint64_t opening = 7;
 
-uint32_t g_tick = 0;
-uint32_t FakeTick() { return g_tick; }
+ private:
+  std::mutex mutex_;
+  std::string bytes_;
+};
 
 class PollerTest : public ::testing::Test {
  protected:
-  PollerTest() {
-    g_tick = 1000;
-    switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::Zero);
-  }
-  void SampleAt(uint32_t tick) {
-    g_tick = tick;
+  PollerTest() { switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::Zero); }
+  void SampleAt(uint32_t t) {
+    tick = t;
     cycle.Sample();
   }
-  void Take() { h.SwitchPending.store(0); }
+  std::vector<DeviceEvent> Taken() {
+    std::vector<DeviceEvent> events;
+    for (DeviceEvent e; queue.Pop(e);) events.push_back(e);
+    return events;
+  }
+  // The ticks of the switch events taken, and their lines.
+  std::vector<std::pair<uint32_t, int>> SwitchEvents() {
+    std::vector<std::pair<uint32_t, int>> out;
+    for (const auto& e : Taken())
+      if (e.source == DeviceEvent::Source::Switch) out.emplace_back(e.tick, e.value);
+    return out;
+  }
 
-  InputHandoff h;
+  DeviceEventQueue queue;
   FakeSerial serial;
   SwitchSelection switches;
   test::FakePortIo io;
-  PollCycle cycle{h, serial, switches, io, &FakeTick};
+  uint32_t tick = 1000;
+  PollCycle cycle{queue, serial, switches, io, [this] { return tick; }};
 };
 
-TEST_F(PollerTest, RisingEdgesOnlyWithBothLevels) {
+TEST_F(PollerTest, EachLineRisesOnItsOwn) {
   const struct {
     const char* name;
     bool prevDsr, prevCts, dsr, cts;
-    bool pending;
-    uint32_t bits;
+    int lines;  // the lines that rose; 0: no event
   } cases[] = {
-      {"DSR rises while CTS low", false, false, true, false, true, 1},
-      {"CTS rises while DSR held high", true, false, true, true, true, 3},
-      {"CTS rises alone", false, false, false, true, true, 2},
-      {"DSR held high", true, false, true, false, false, 0},
-      {"DSR falls", true, false, false, false, false, 0},
+      {"DSR rises while CTS low", false, false, true, false, 1},
+      {"CTS rises while DSR held high", true, false, true, true, 2},
+      {"both rise at once", false, false, true, true, 3},
+      {"CTS rises alone", false, false, false, true, 2},
+      {"DSR held high", true, false, true, false, 0},
+      {"DSR falls", true, false, false, false, 0},
   };
+  uint32_t t = 1000;
   for (const auto& c : cases) {
-    h.SwitchPending.store(0);
-    h.PrevDsr.store(c.prevDsr);
-    h.PrevCts.store(c.prevCts);
+    io.Lines(c.prevDsr, c.prevCts);
+    SampleAt(t += 1000);
+    Taken();
     io.Lines(c.dsr, c.cts);
-    SampleAt(5000);
-    EXPECT_EQ(h.SwitchPending.load(), c.pending ? 1 : 0) << c.name;
-    if (c.pending) {
-      EXPECT_EQ(h.SwitchBits, c.bits) << c.name;
-      EXPECT_EQ(h.SwitchTick, 5000u) << c.name;
+    SampleAt(t += 1000);
+    const auto events = SwitchEvents();
+    if (c.lines == 0) {
+      EXPECT_TRUE(events.empty()) << c.name;
+    } else {
+      EXPECT_EQ(events, (std::vector<std::pair<uint32_t, int>>{{t, c.lines}})) << c.name;
     }
     EXPECT_EQ(io.lastRead.load(), 0x3FE) << c.name;
   }
 }
 
-TEST_F(PollerTest, ALineHeldHighForSecondsGivesOneDetection) {
-  io.Lines(true, false);
-  int detections = 0;
-  for (uint32_t t = 0; t < 5000; ++t) {
-    SampleAt(t);
-    if (h.SwitchPending.load()) {
-      ++detections;
-      Take();
-    }
+// A closing contact bounces: within the hold-off after a rise, a line's next rise is the same
+// closing. Later rises are laps of their own, whenever the display tick takes them.
+TEST_F(PollerTest, ABouncingContactIsOneEventPerClosing) {
+  const struct {
+    uint32_t at;
+    bool dsr, cts;
+  } samples[] = {
+      {100, true, false},  {101, false, false}, {103, true, false},  // bounce: one lap at 100
+      {150, false, true},                                            // CTS: its own line
+      {160, false, false}, {199, true, false},                       // 99 ms after: still bouncing
+      {200, false, false}, {300, true, false},                       // a new closing
+      {301, false, false}, {302, true, false},
+  };
+  for (const auto& s : samples) {
+    io.Lines(s.dsr, s.cts);
+    SampleAt(s.at);
   }
-  EXPECT_EQ(detections, 1);
+  EXPECT_EQ(SwitchEvents(), (std::vector<std::pair<uint32_t, int>>{{100, 1}, {150, 2}, {300, 1}}));
 }
 
-TEST_F(PollerTest, NoSwitchSampleWhilePending) {
+TEST_F(PollerTest, ALineHeldHighForSecondsIsOneEvent) {
   io.Lines(true, false);
-  SampleAt(10);
-  ASSERT_EQ(h.SwitchPending.load(), 1);
-  const int reads = io.readCount.load();
-  io.Lines(false, false);  // falls and rises again unseen
-  SampleAt(20);
-  io.Lines(true, false);
-  SampleAt(30);
-  EXPECT_EQ(io.readCount.load(), reads);
-  EXPECT_EQ(h.SwitchTick, 10u);
-  Take();
-  SampleAt(40);  // still high when sampling resumes: no new edge
-  EXPECT_EQ(h.SwitchPending.load(), 0);
+  for (uint32_t t = 0; t < 5000; ++t) SampleAt(t);
+  EXPECT_EQ(SwitchEvents().size(), 1u);
 }
 
 TEST_F(PollerTest, TheTwoSeedings) {
   io.Lines(true, false);                                                    // contact closed
   switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::FromLines);  // start-up
   SampleAt(1);
-  EXPECT_EQ(h.SwitchPending.load(), 0) << "a contact closed at start-up is no lap";
+  EXPECT_TRUE(SwitchEvents().empty()) << "a contact closed at start-up is no lap";
   EXPECT_EQ(io.readCount.load(), 2) << "one read seeds both levels, one samples";
 
   switches.Select(0x3F8, "/dev/sw1", SwitchSelection::Seeding::Zero);  // the dialog
   SampleAt(2);
-  EXPECT_EQ(h.SwitchPending.load(), 1) << "chosen in the dialog, a closed contact is a lap";
+  EXPECT_EQ(SwitchEvents().size(), 1u) << "chosen in the dialog, a closed contact is a lap";
 }
 
 // The poller makes every change itself, at the head of a cycle: the device is let go and opened
@@ -131,25 +152,31 @@ TEST_F(PollerTest, EachSelectionReopensTheDeviceAndDeselectingLetsItGo) {
   EXPECT_EQ(switches.Requested(), 0x2F8);
 }
 
-TEST_F(PollerTest, SerialBytesAreStampedAtTheSampleThatSawThem) {
-  serial.waiting = 3;
+// Every byte is an event of its own, stamped with the look that read it and marked with the
+// opening of the port it came from; a long burst is read in pieces, all of it.
+TEST_F(PollerTest, EveryByteIsAnEventStampedWhenRead) {
+  serial.Arrive("@x*");
   SampleAt(777);
-  EXPECT_EQ(h.SerialPending.load(), 1);
-  EXPECT_EQ(h.SerialCount, 3);
-  EXPECT_EQ(h.SerialTick, 777u);
-  serial.waiting = 5;
+  serial.Arrive(std::string(600, '@'));
   SampleAt(800);
-  EXPECT_EQ(h.SerialCount, 3) << "not looked at while pending";
-  EXPECT_EQ(h.SerialTick, 777u);
+  const auto events = Taken();
+  ASSERT_EQ(events.size(), 603u);
+  EXPECT_EQ(events[0].value, '@');
+  EXPECT_EQ(events[1].value, 'x');
+  EXPECT_EQ(events[2].value, '*');
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    ASSERT_EQ(events[i].tick, i < 3 ? 777u : 800u) << i;
+    ASSERT_EQ(events[i].origin, 7u) << i;
+    ASSERT_EQ(events[i].source, DeviceEvent::Source::Serial) << i;
+  }
 }
 
-TEST_F(PollerTest, NoPortAndNoSwitchNeverSetAFlag) {
-  serial.waiting = -1;  // no port, or a failed query
+TEST_F(PollerTest, NoPortAndNoSwitchQueueNothing) {
+  serial.present = false;
   switches.Select(0, "", SwitchSelection::Seeding::Zero);
   io.Lines(true, true);
   for (uint32_t t = 0; t < 100; ++t) SampleAt(t);
-  EXPECT_EQ(h.SerialPending.load(), 0);
-  EXPECT_EQ(h.SwitchPending.load(), 0);
+  EXPECT_TRUE(Taken().empty());
   EXPECT_EQ(io.readCount.load(), 0);
 }
 
@@ -162,26 +189,26 @@ TEST(PortSwitch, DesignatorsSelectTheirBase) {
   for (const auto& c : cases) EXPECT_EQ(SwitchBaseFor(c.name), c.base) << c.name;
 }
 
-// The threads: one poller cycle per "ComInGet", merged ticks, and a clean stop.
-TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
-  InputHandoff h;
+// The threads: one poller cycle per "ComInGet", and a clean stop.
+TEST(PollerThread, RunsOncePerSignalAndStopsWhenExecIsReset) {
+  DeviceEventQueue queue;
   FakeSerial serial;
   SwitchSelection switches;
   test::FakePortIo io;
-  PollCycle cycle(h, serial, switches, io, &FakeTick);
+  PollCycle cycle(queue, serial, switches, io, [] { return 4242u; });
   auto exec = std::make_shared<KernelEvent>(true, false);
   auto get = std::make_shared<KernelEvent>(false, false);
   exec->Set();
   DevicePoller poller(cycle, exec, get);
   poller.start();
 
-  serial.waiting = 2;
-  g_tick = 4242;
+  serial.Arrive("@");
   get->Set();
-  for (int i = 0; i < 200 && !h.SerialPending.load(std::memory_order_acquire); ++i)
+  DeviceEvent e;
+  for (int i = 0; i < 2000 && !queue.Pop(e); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_EQ(h.SerialPending.load(std::memory_order_acquire), 1);
-  EXPECT_EQ(h.SerialTick, 4242u);
+  EXPECT_EQ(e.tick, 4242u);
+  EXPECT_EQ(e.value, '@');
 
   exec->Reset();
   get->Set();
@@ -192,36 +219,36 @@ TEST(PollerThread, RunsOnceperSignalAndStopsWhenExecIsReset) {
 // next tick. Here no tick comes at all, so only the byte can wake it. A port that hangs up wakes
 // it without a byte; it is then watched no more rather than waking the poller over and over.
 std::atomic<int> g_samples{0};
-uint32_t CountingTick() { return static_cast<uint32_t>(++g_samples); }
 
-TEST(PollerThread, ABytesIsStampedWhenItArrivesAndAHungUpPortIsLeftAlone) {
-  InputHandoff h;
+TEST(PollerThread, AByteIsStampedWhenItArrivesAndAHungUpPortIsLeftAlone) {
+  DeviceEventQueue queue;
   SerialPortSlot slot;
   auto pty = std::make_unique<test::PtyPair>();
   auto port = std::make_unique<SerialPort>();
   ASSERT_EQ(port->Open(pty->path, 9600), 0);
-  SerialPort* reader = port.get();
   slot.Install(std::move(port));
   SwitchSelection switches;
   test::FakePortIo io;
-  PollCycle cycle(h, slot, switches, io, &CountingTick);
+  PollCycle cycle(queue, slot, switches, io,
+                  [] { return static_cast<uint32_t>(g_samples.fetch_add(1) + 1); });
   auto exec = std::make_shared<KernelEvent>(true, true);
   auto get = std::make_shared<KernelEvent>(false, false);  // never set: no ticks
   DevicePoller poller(cycle, exec, get);
   poller.start();
 
   ASSERT_TRUE(pty->Send("@"));
-  for (int i = 0; i < 2000 && !h.SerialPending.load(std::memory_order_acquire); ++i)
+  DeviceEvent e;
+  bool got = false;
+  for (int i = 0; i < 2000 && !(got = queue.Pop(e)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(h.SerialPending.load(std::memory_order_acquire), 1) << "the byte woke the poller";
-  EXPECT_EQ(h.SerialCount, 1);
-  char byte;
-  ASSERT_EQ(reader->Read(&byte, 1), 1);
-  h.SerialPending.store(0, std::memory_order_release);
+  ASSERT_TRUE(got) << "the byte woke the poller";
+  EXPECT_EQ(e.value, '@');
+  EXPECT_EQ(e.origin, slot.Installs());
 
   pty.reset();  // the other end goes: the port reads as hung up from now on
+  const int before = g_samples.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_LT(g_samples.load(), 10) << "a hung-up port must not keep waking the poller";
+  EXPECT_LT(g_samples.load() - before, 10) << "a hung-up port must not keep waking the poller";
 
   exec->Reset();
   get->Set();

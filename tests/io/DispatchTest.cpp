@@ -1,6 +1,7 @@
-// The input dispatch against the hand-over record, and a real poller feeding it concurrently.
+// Device events as the display tick acts on them, and a real poller feeding the queue meanwhile.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "engine/Stopwatch.h"
@@ -11,20 +12,12 @@
 namespace corvalen {
 namespace {
 
-class FakeSerialInput : public SerialInput {
- public:
-  int32_t Read(char* buffer, uint32_t count) override {
-    if (!present) return -1;
-    reads.push_back(count);
-    const uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(bytes.size()));
-    std::copy_n(bytes.begin(), n, buffer);
-    bytes.erase(0, n);
-    return static_cast<int32_t>(n);
-  }
-  bool present = true;
-  std::string bytes;
-  std::vector<uint32_t> reads;
-};
+DeviceEvent Byte(char byte, uint32_t tick) {
+  return {tick, DeviceEvent::Source::Serial, static_cast<uint8_t>(byte), 0};
+}
+DeviceEvent Switch(uint8_t lines, uint32_t tick) {
+  return {tick, DeviceEvent::Source::Switch, lines, 0};
+}
 
 class DispatchTest : public ::testing::Test {
  protected:
@@ -32,145 +25,130 @@ class DispatchTest : public ::testing::Test {
     settings.LapSoundMode = "0";
     sw.Reset(0);
   }
-  void Serial(const std::string& bytes, uint32_t tick) {
-    port.bytes = bytes;
-    h.SerialCount = static_cast<int32_t>(bytes.size());
-    h.SerialTick = tick;
-    h.SerialPending.store(1);
+  // What the display tick does: every queued event, in order.
+  void Tick() {
+    for (DeviceEvent e; queue.Pop(e);) sw.ActOnDeviceEvent(e);
   }
-  void Switch(uint32_t bits, uint32_t tick) {
-    h.SwitchBits = bits;
-    h.SwitchTick = tick;
-    h.SwitchPending.store(1);
-  }
-  void Dispatch() { sw.DispatchInputs(h, port); }
 
   Settings settings;
   test::FakeHost host;
   Stopwatch sw{settings, host};
-  InputHandoff h;
-  FakeSerialInput port;
+  DeviceEventQueue queue;
 };
 
-TEST_F(DispatchTest, SerialCommandsByFirstByte) {
+TEST_F(DispatchTest, EachEventActsByItself) {
   const struct {
     const char* name;
-    std::string batch;
+    std::vector<DeviceEvent> events;
     int rowsAfter;
   } cases[] = {
-      {"lap", "@", 2},
-      {"two laps in one batch are one lap", "@@", 2},
-      {"other first byte", "x@", 1},
-      {"clear while Ready does nothing", "*", 1},
+      {"a lap", {Byte('@', 4000)}, 2},
+      {"two bytes are two laps", {Byte('@', 4000), Byte('@', 4300)}, 3},
+      {"other bytes mean nothing", {Byte('x', 4000), Byte('\0', 4000)}, 1},
+      {"clear while Ready does nothing", {Byte('*', 4000)}, 1},
+      {"DSR is a lap", {Switch(1, 4000)}, 2},
+      {"CTS while Ready does nothing", {Switch(2, 4000)}, 1},
   };
   for (const auto& c : cases) {
     sw.Reset(0);
-    Serial(c.batch, 4000);
-    Dispatch();
+    for (const auto& e : c.events) queue.Push(e);
+    Tick();
     EXPECT_EQ(sw.Table().Count(), c.rowsAfter) << c.name;
-    EXPECT_EQ(h.SerialPending.load(), 0) << c.name;
-    EXPECT_TRUE(port.bytes.empty()) << c.name << ": the rest of the batch is read away";
   }
   sw.Reset(0);
-  Serial("@", 4000);
-  Dispatch();
+  queue.Push(Byte('@', 4000));
+  Tick();
   EXPECT_EQ(sw.StartTick(), 4000u) << "the device lap carries the poller's stamp";
 }
 
-TEST_F(DispatchTest, BatchLongerThanTheBufferIsReadInPieces) {
-  Serial("@" + std::string(999, 'z'), 100);
-  Dispatch();
-  EXPECT_EQ(sw.Table().Count(), 2);
-  EXPECT_TRUE(port.bytes.empty());
-  for (uint32_t n : port.reads) EXPECT_LE(n, 255u);
-}
-
-TEST_F(DispatchTest, NoPortDropsTheBatch) {
-  port.present = false;
-  Serial("@", 100);
-  Dispatch();
-  EXPECT_EQ(sw.Table().Count(), 1);
-  EXPECT_EQ(h.SerialPending.load(), 0);
-}
-
-TEST_F(DispatchTest, SwitchBits) {
-  sw.LapCapture(1000);
-  Switch(1, 2500);
-  Dispatch();
-  EXPECT_EQ(sw.Table().Count(), 3);
-  EXPECT_EQ(sw.Table().Row(1).split, "00:00:01.500");
-
-  host.answer = false;
-  Switch(3, 3000);  // a lap, then the reset question
-  Dispatch();
-  EXPECT_EQ(sw.Table().Count(), 4);
+// A burst taken late, all in one display tick: every lap keeps its own stamp, and the clear in
+// the middle comes between the laps around it.
+TEST_F(DispatchTest, ABurstTakenLateKeepsItsOrderAndStamps) {
+  host.answer = true;
+  for (const auto& e : {Byte('@', 1000), Byte('@', 1300), Switch(1, 1600), Byte('*', 1700),
+                        Byte('@', 2000), Byte('@', 2300)})
+    queue.Push(e);
+  Tick();
   EXPECT_EQ(host.questions, 1);
-  EXPECT_EQ(h.SwitchPending.load(), 0);
+  ASSERT_EQ(sw.Table().Count(), 3) << "the new run: its start, one lap, the current lap";
+  EXPECT_EQ(sw.StartTick(), 2000u);
+  EXPECT_EQ(sw.Table().Row(1).split, "00:00:00.300");
 }
 
-TEST_F(DispatchTest, SerialFirstThenSwitchEachWithItsOwnStamp) {
-  sw.LapCapture(0);
-  Serial("@", 1000);
-  Switch(1, 1500);
-  Dispatch();
-  EXPECT_EQ(sw.Table().Row(1).split, "00:00:01.000");
-  EXPECT_EQ(sw.Table().Row(2).split, "00:00:01.500");
+TEST_F(DispatchTest, BothSwitchLinesAreALapThenAClear) {
+  sw.LapCapture(1000);
+  host.answer = false;
+  queue.Push(Switch(3, 3000));
+  Tick();
+  EXPECT_EQ(sw.Table().Count(), 3);
+  EXPECT_EQ(sw.Table().Row(1).split, "00:00:02.000");
+  EXPECT_EQ(host.questions, 1);
 }
 
-// While the reset question is open, device events answer it: "*" Yes, "@" No.
+// While the reset question is open, device events answer it: "*" or CTS Yes, "@" or DSR No. A
+// display tick inside the question's own loop takes the events that came after the one that
+// opened it.
 TEST_F(DispatchTest, DevicesAnswerAnOpenResetQuestion) {
   const struct {
     const char* name;
-    std::string batch;
-    uint32_t switchBits;
+    DeviceEvent answer;
     RunState after;
   } cases[] = {
-      {"serial clear answers Yes", "*", 0, RunState::Ready},
-      {"serial lap answers No", "@", 0, RunState::Running},
-      {"switch lap answers No", "", 1, RunState::Running},
-      {"switch lap and clear: Yes, given last", "", 3, RunState::Ready},
+      {"serial clear answers Yes", Byte('*', 200), RunState::Ready},
+      {"serial lap answers No", Byte('@', 200), RunState::Running},
+      {"switch lap answers No", Switch(1, 200), RunState::Running},
+      {"switch clear answers Yes", Switch(2, 200), RunState::Ready},
   };
   for (const auto& c : cases) {
     sw.Reset(0);
     sw.LapCapture(0);
-    Serial("*", 100);
-    host.whileAsking = [&] {
-      // A display tick inside the question's own loop takes the next device event.
-      if (!c.batch.empty()) Serial(c.batch, 200);
-      if (c.switchBits) Switch(c.switchBits, 200);
-      Dispatch();
-    };
-    Dispatch();
+    host.questions = 0;
+    queue.Push(Byte('*', 100));
+    queue.Push(c.answer);
+    host.whileAsking = [&] { Tick(); };
+    Tick();
     host.whileAsking = nullptr;
     EXPECT_EQ(sw.State(), c.after) << c.name;
-    EXPECT_EQ(host.questions, &c - cases + 1) << c.name << ": no second question";
+    EXPECT_EQ(host.questions, 1) << c.name << ": no second question";
     EXPECT_EQ(sw.Table().Count(), c.after == RunState::Ready ? 1 : 2) << c.name;
   }
 }
 
-// A real poller thread and the dispatch on this thread share the record without a lock.
-TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
+TEST(DeviceEventQueue, AFullQueueDropsTheNewestAndCountsThem) {
+  DeviceEventQueue queue;
+  const uint32_t extra = 100;
+  for (uint32_t i = 0; i < DeviceEventQueue::kCapacity + extra; ++i) queue.Push(Byte('@', i));
+  EXPECT_EQ(queue.Dropped(), extra);
+  DeviceEvent e;
+  for (uint32_t i = 0; i < DeviceEventQueue::kCapacity; ++i) {
+    ASSERT_TRUE(queue.Pop(e));
+    ASSERT_EQ(e.tick, i) << "the oldest are kept, in order";
+  }
+  EXPECT_FALSE(queue.Pop(e));
+  EXPECT_TRUE(queue.Push(Byte('@', 1))) << "room again once taken";
+}
+
+// A real poller thread writes the queue while this thread takes from it, without a lock: every
+// byte becomes exactly one lap.
+TEST(DispatchWithPoller, EveryByteIsTakenOnce) {
   struct Source : SerialSource {
-    std::atomic<int32_t> waiting{0};
-    int32_t BytesWaiting(uint64_t& install) override {
+    std::mutex mutex;
+    int waiting = 0;
+    int32_t ReadWaiting(char* buffer, uint32_t size, uint64_t& install) override {
       install = 0;
-      return waiting.load();
+      std::lock_guard lock(mutex);
+      const int n = std::min<int>(waiting, static_cast<int>(size));
+      std::fill_n(buffer, n, '@');
+      waiting -= n;
+      return n;
     }
   } source;
-  struct Reader : SerialInput {
-    Source* source = nullptr;
-    int32_t Read(char* buffer, uint32_t count) override {
-      buffer[0] = '@';
-      source->waiting.fetch_sub(static_cast<int32_t>(count));
-      return static_cast<int32_t>(count);
-    }
-  } reader;
-  reader.source = &source;
 
-  InputHandoff h;
+  DeviceEventQueue queue;
   SwitchSelection switches;
   test::FakePortIo io;
-  PollCycle cycle(h, source, switches, io, [] { return 5000u; });
+  std::atomic<uint32_t> tick{5000};
+  PollCycle cycle(queue, source, switches, io, [&] { return tick.load(); });
   std::atomic<bool> stop{false};
   std::thread poller([&] {
     while (!stop.load()) cycle.Sample();
@@ -181,14 +159,30 @@ TEST(DispatchWithPoller, EveryBatchIsTakenOnce) {
   test::FakeHost host;
   Stopwatch sw(settings, host);
   sw.Reset(0);
-  for (int lap = 0; lap < 200; ++lap) {
-    source.waiting.fetch_add(1);
-    while (h.SerialPending.load(std::memory_order_acquire) == 0) std::this_thread::yield();
-    sw.DispatchInputs(h, reader);
+  int sent = 0, taken = 0;
+  for (int burst = 1; burst <= 50; ++burst) {
+    {
+      std::lock_guard lock(source.mutex);
+      source.waiting += burst % 7;
+    }
+    sent += burst % 7;
+    tick.fetch_add(10);
+    for (DeviceEvent e; queue.Pop(e); ++taken) sw.ActOnDeviceEvent(e);
+  }
+  while (taken < sent) {
+    DeviceEvent e;
+    if (queue.Pop(e)) {
+      sw.ActOnDeviceEvent(e);
+      ++taken;
+    } else {
+      std::this_thread::yield();
+    }
   }
   stop.store(true);
   poller.join();
-  EXPECT_EQ(sw.Table().Count(), 201);
+  EXPECT_EQ(taken, sent);
+  EXPECT_EQ(sw.Table().Count(), sent + 1);
+  EXPECT_EQ(queue.Dropped(), 0u);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "io/SerialPort.h"
 #include "io/PortsConfig.h"
+#include "io/SerialPort.h"
 #include "io/SerialPortSlot.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
@@ -40,6 +40,22 @@ TEST(SerialPort, OpensRaw9600EightNoneOneWithoutFlowControl) {
   EXPECT_FALSE(tio.c_lflag & (ICANON | ECHO));
   EXPECT_EQ(port.BytesWaiting(), 0);
   EXPECT_EQ(port.Close(), 0);
+}
+
+// The poller's read: what has arrived, at once; nothing is 0, and so is a hung-up device, or -1.
+TEST(SerialPort, ReadWaitingNeverWaits) {
+  Pty pty;
+  SerialPort port;
+  ASSERT_EQ(port.Open(pty.path, 9600), 0);
+  char buffer[8];
+  EXPECT_EQ(port.ReadWaiting(buffer, sizeof buffer), 0);
+  ASSERT_TRUE(pty.Send("@*"));
+  WaitFor(port, 2);
+  ASSERT_EQ(port.ReadWaiting(buffer, sizeof buffer), 2);
+  EXPECT_EQ(std::string(buffer, 2), "@*");
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_LE(port.ReadWaiting(buffer, sizeof buffer), 0);
 }
 
 TEST(SerialPort, CountsAndReadsWaitingBytesCappedAt4096) {
@@ -112,8 +128,9 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   uint64_t install = 0;
   std::thread poller([&] {
     uint64_t seen = 0;
+    char buffer[16];
     while (!stop.load()) {
-      slot.BytesWaiting(seen);
+      slot.ReadWaiting(buffer, sizeof buffer, seen);
       ++looks;
     }
   });
@@ -126,7 +143,8 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   }
   stop.store(true);
   poller.join();
-  EXPECT_EQ(slot.BytesWaiting(install), -1);
+  char buffer[16];
+  EXPECT_EQ(slot.ReadWaiting(buffer, sizeof buffer, install), -1);
   EXPECT_EQ(install, slot.Installs());
 }
 

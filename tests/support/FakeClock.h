@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QDateTime>
+#include <atomic>
 
 #include "app/RunClock.h"
 
 namespace corvalen::test {
 
-// Clocks the test sets by hand: the tick count and the local date and time.
+// Clocks the test sets by hand: the tick count (which the device poller's thread reads too) and
+// the local date and time.
 class FakeClock : public RunClock {
  public:
   uint32_t Tick() override { return tick; }
   QDateTime Now() override { return now; }
 
-  uint32_t tick = 100000;
+  std::atomic<uint32_t> tick{100000};
   QDateTime now{QDate(2026, 12, 16), QTime(14, 5, 9)};
 };
 

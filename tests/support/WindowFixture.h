@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QAction>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -7,19 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include <QAction>
-#include <QHeaderView>
-#include <QMenuBar>
-#include <QProgressBar>
-#include <QPushButton>
-
 #include "app/DriverSummary.h"
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
 #include "list/LapListView.h"
+#include "settings/ConfigFile.h"
 #include "settings/PropertiesDialog.h"
 #include "tests/support/FakeClock.h"
-#include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/FakeSpeaker.h"
@@ -27,10 +26,10 @@
 
 namespace corvalen::test {
 
-// The main window in a program folder of its own, on a clock the test sets, for the widget tests. The folder's "lap.cfg"
-// holds the defaults with a list font every machine has and the folder itself as the save
-// folder, so nothing a test saves lands anywhere else; `adjust` changes them before the start.
-// Every serial port name leads nowhere unless the test says otherwise.
+// The main window in a program folder of its own, on a clock the test sets, for the widget tests.
+// The folder's "lap.cfg" holds the defaults with a list font every machine has and the folder
+// itself as the save folder, so nothing a test saves lands anywhere else; `adjust` changes them
+// before the start. Every serial port name leads nowhere unless the test says otherwise.
 class WindowFixture {
  protected:
   static constexpr const char* kNowherePorts =
@@ -49,8 +48,8 @@ class WindowFixture {
     dir->Write("lap.cfg", FormatParameters(initial));
     dir->Write("ports.cfg", portsCfg);
     messages.shown.clear();
-    main =
-        std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), portIo, &speaker, &clock});
+    main = std::make_unique<MainWindow>(
+        AppServices{&messages, &sound, dir->Path(), portIo, &speaker, &clock});
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     main->activateWindow();

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace corvalen {
+
+// One thing a timing device did, stamped with the tick at which the poller saw it.
+struct DeviceEvent {
+  enum class Source : uint8_t { Serial, Switch };
+
+  uint32_t tick = 0;
+  Source source = Source::Serial;
+  // The byte, or the switch lines that rose: bit 0 DSR (a lap), bit 1 CTS (a clear).
+  uint8_t value = 0;
+  // Which opening of the serial port, or which switch selection, it came from: the events of a
+  // port switched or closed since are not acted on.
+  uint64_t origin = 0;
+};
+
+// The device events between the poller thread (the one writer) and the display tick (the one
+// reader), in the order they happened. Neither side waits for the other. When the reader falls
+// so far behind that the queue is full, newer events are dropped and counted: no timing device
+// sends this many between two display ticks the window misses (a lap a second for over an hour),
+// only a flood of garbage on the line does.
+class DeviceEventQueue {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+
+  // Writer. False when the event was dropped.
+  bool Push(const DeviceEvent& event) {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail - head_.load(std::memory_order_acquire) == kCapacity) {
+      dropped_.fetch_add(1, std::memory_order_relaxed);
+      return false;
+    }
+    ring_[tail % kCapacity] = event;
+    tail_.store(tail + 1, std::memory_order_release);
+    return true;
+  }
+
+  // Reader. False when nothing waits.
+  bool Pop(DeviceEvent& event) {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    if (head == tail_.load(std::memory_order_acquire)) return false;
+    event = ring_[head % kCapacity];
+    head_.store(head + 1, std::memory_order_release);
+    return true;
+  }
+
+  // Events queued and not yet taken.
+  std::size_t Waiting() const {
+    return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
+  }
+  // Events dropped since the start.
+  uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+ private:
+  std::array<DeviceEvent, kCapacity> ring_{};
+  alignas(64) std::atomic<std::size_t> head_{0};
+  alignas(64) std::atomic<std::size_t> tail_{0};
+  std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace corvalen

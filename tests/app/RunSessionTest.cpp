@@ -1,0 +1,188 @@
+// The run without a window: driven through the session on a clock the test sets.
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/RunSession.h"
+#include "settings/ConfigFile.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/FakePortIo.h"
+#include "tests/support/FakeSound.h"
+#include "tests/support/FakeSpeaker.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/TempDir.h"
+
+namespace corvalen::test {
+
+// Answers the reset question as the test says, and counts the questions.
+class ScriptedUi : public RunSession::Ui {
+ public:
+  bool AskReset() override {
+    ++questions;
+    return answer;
+  }
+  void AnswerReset(bool) override {}
+  void FocusLapButton() override {}
+
+  bool answer = true;
+  int questions = 0;
+};
+
+class RunSessionTest : public QObject {
+  Q_OBJECT
+
+ private:
+  void Start(const std::string& port = "", const std::string& portsCfg = "") {
+    dir = std::make_unique<TempDir>();
+    Settings initial;
+    DefaultParameters(initial);
+    initial.SaveFolder = dir->Path();
+    initial.PortDesignator = port;
+    dir->Write("lap.cfg", FormatParameters(initial));
+    dir->Write("ports.cfg", portsCfg);
+    services.programFolder = dir->Path();
+    session = std::make_unique<RunSession>(services);
+    session->SetUi(&ui);
+    session->StartUp();
+  }
+  int Rows() const { return session->Watch().Table().Count(); }
+  const LapRecord& Row(int i) const { return session->Watch().Table().Row(i); }
+
+  FakeClock clock;
+  FakeMessages messages;
+  FakeSound sound;
+  FakeSpeaker speaker;
+  RunSession::Services services{&clock, &messages, &sound, &speaker, nullptr, {}};
+  ScriptedUi ui;
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<RunSession> session;
+
+ private slots:
+  void cleanup() {
+    session.reset();
+    dir.reset();
+    messages.shown.clear();
+  }
+
+  // Each lap is timed by the stamp it was given, not by when the session got to it.
+  void lapsTakeTheirOwnStamps() {
+    Start();
+    QSignalSpy changed(session.get(), &RunSession::Changed);
+    clock.tick = 50000;
+    session->TakeLap(50000);  // the first press starts the run
+    clock.tick = 90000;       // the session is late: the press was at 51234
+    session->TakeLap(51234);
+    session->TakeLap(53734);
+    QCOMPARE(session->Watch().State(), RunState::Running);
+    QCOMPARE(Rows(), 4);
+    QCOMPARE(Row(1).split, std::string("00:00:01.234"));
+    QCOMPARE(Row(2).split, std::string("00:00:03.734"));
+    QCOMPARE(Row(2).lapTime, std::string("00:00:02.500"));
+    QCOMPARE(Row(1).time, std::string("14:05:09"));
+    QCOMPARE(Row(3).time, std::string("Running"));
+    QVERIFY(changed.count() >= 3);
+  }
+
+  void clearAsksAndKeepsTheRunOnNo() {
+    for (const bool yes : {false, true}) {
+      Start();
+      session->TakeLap(1000);
+      session->TakeLap(2000);
+      session->Stop();
+      const int rows = Rows();
+      ui.answer = yes;
+      ui.questions = 0;
+      session->Clear();
+      QCOMPARE(ui.questions, 1);
+      QCOMPARE(Rows(), yes ? 1 : rows);
+      QCOMPARE(session->Watch().State(), yes ? RunState::Ready : RunState::Stopped);
+      cleanup();
+    }
+  }
+
+  // What the dialog hands back is applied as a whole and written to "lap.cfg".
+  void appliedSettingsAreKeptAndSaved() {
+    Start();
+    Settings chosen = session->CurrentSettings();
+    chosen.AlarmInterval = 45;
+    chosen.SaveFileName = "elsewhere.txt";
+    session->ApplySettings(chosen, false);
+    QCOMPARE(session->CurrentSettings().AlarmInterval, 45);
+    QCOMPARE(session->CurrentSettings().SaveFileName, std::string("laptime.txt"));
+    QVERIFY(dir->Read("lap.cfg").find("45") != std::string::npos);
+    session->ApplySettings(chosen, true);
+    QCOMPARE(session->CurrentSettings().SaveFileName, std::string("elsewhere.txt"));
+  }
+
+  // A byte the old port delivered that the display tick had not taken when the ports were
+  // switched is not a lap; the new port's byte is one of its own.
+  void aSwitchedPortDropsTheOldPortsUntakenByte() {
+    PtyPair oldPort, newPort;
+    QVERIFY(!oldPort.path.empty() && !newPort.path.empty());
+    Start("COM1", "COM1=" + oldPort.path + "\nCOM2=" + newPort.path + "\n");
+    // The device chain runs; the display tick is the test's to call.
+    QCOMPARE(session->Devices().StartTimer(), 0);
+    QVERIFY(messages.shown.empty());
+    session->TakeLap(clock.tick);
+    const int rows = Rows();
+
+    QVERIFY(oldPort.Send("@"));
+    QTRY_COMPARE(session->Devices().EventsWaiting(), std::size_t{1});
+    Settings chosen = session->CurrentSettings();
+    chosen.PortDesignator = "COM2";
+    session->ApplySettings(chosen, false);
+    session->DisplayTick();
+    QCOMPARE(Rows(), rows);
+
+    QVERIFY(newPort.Send("@"));
+    QTRY_COMPARE((session->DisplayTick(), Rows()), rows + 1);
+  }
+
+  // The window's thread is held for two seconds while a device delivers six events 300 ms apart:
+  // each is its own lap at the stamp of its own moment, however late the display tick takes them.
+  void eventsWaitForABusyWindowWithTheirOwnStamps() {
+    for (const bool serial : {true, false}) {
+      PtyPair device;
+      FakePortIo lines;
+      services.portIo = &lines;
+      Start(serial ? "COM1" : "SW1", "COM1=" + device.path + "\n");
+      QCOMPARE(session->Devices().StartTimer(), 0);
+      QVERIFY(messages.shown.empty());
+      // The poller takes up the switch at its first cycle, seeding the levels from the lines.
+      if (!serial) QTRY_VERIFY(!lines.Writes().empty());
+
+      const uint32_t first = clock.tick;
+      std::thread deviceThread([&] {
+        for (int k = 0; k < 6; ++k) {
+          clock.tick = first + 300u * static_cast<uint32_t>(k);
+          if (serial) {
+            device.Send("@");
+          } else {
+            lines.Lines(true, false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            lines.Lines(false, false);
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(serial ? 300 : 150));
+        }
+      });
+      deviceThread.join();  // the window's thread takes nothing meanwhile
+      session->DisplayTick();
+
+      const char* what = serial ? "serial" : "switch";
+      QVERIFY2(Rows() == 7, what);  // the start, five laps, the current lap
+      QCOMPARE(session->Watch().StartTick(), first);
+      for (int k = 1; k < 6; ++k) QCOMPARE(Row(k).lapTime, std::string("00:00:00.300"));
+      QCOMPARE(session->Devices().DroppedEvents(), uint64_t{0});
+      cleanup();
+      services.portIo = nullptr;
+    }
+  }
+};
+
+}  // namespace corvalen::test
+
+QTEST_GUILESS_MAIN(corvalen::test::RunSessionTest)
+#include "RunSessionTest.moc"
