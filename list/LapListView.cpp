@@ -47,8 +47,10 @@ LapListView::LapListView(QHeaderView* header, QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(1);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
-          qOverload<>(&QWidget::update));
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    MeasureShownRows();
+    viewport()->update();
+  });
 }
 
 void LapListView::SetListFont(const QFont& font) {
@@ -65,8 +67,9 @@ void LapListView::SetListFont(const QFont& font) {
       widestDigit_ = d;
   gap_ = std::max(3, qCeil(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
   boxes_.clear();
-  measuredRevision_ = ~uint64_t{0};
-  MeasureTable();
+  widest_ = {};
+  above_ = below_ = 0;
+  MeasureShownRows();
   UpdateScrollRange();
   viewport()->update();
 }
@@ -93,37 +96,44 @@ const LapListView::TextBox& LapListView::Measure(const std::string& text, bool b
   return at->second;
 }
 
-// Widths and heights follow every text the table holds, not only the rows in view, so that the
-// columns and rows stay put while the list scrolls.
-void LapListView::MeasureTable() {
-  if (!table_ || table_->Revision() == measuredRevision_) return;
-  measuredRevision_ = table_->Revision();
-  std::array<int, 6> widths{};
-  qreal above = 0;
-  qreal below = 0;
-  for (int row = 0; row < table_->Count(); ++row) {
+// Widths and heights follow the texts in view, measured as rows come into view: a full table
+// costs no more than a short one. They only grow during a run, so that the columns and rows stay
+// put while the list scrolls, and start afresh with a new run and a new font.
+void LapListView::MeasureShownRows() {
+  if (!table_ || table_->Count() == 0) return;
+  if (table_->Count() == 1) {
+    widest_ = {};
+    above_ = below_ = 0;
+  }
+  const int first = verticalScrollBar()->value();
+  const int last = std::min(table_->Last(), first + VisibleRows());
+  const auto measure = [this](int row) {
     const LapRecord& record = table_->Row(row);
     const bool bold = row == marks_.overall || marks_.IsDriverBest(row);
     for (int c = 0; c < 6; ++c) {
       const std::string& text = Column(record, c);
       if (text.empty()) continue;
       const TextBox& box = Measure(text, bold);
-      widths[static_cast<std::size_t>(c)] =
-          std::max(widths[static_cast<std::size_t>(c)], box.width);
-      above = std::max(above, box.above);
-      below = std::max(below, box.below);
+      auto& widest = widest_[static_cast<std::size_t>(c)];
+      widest = std::max(widest, box.width);
+      above_ = std::max(above_, box.above);
+      below_ = std::max(below_, box.below);
     }
-  }
-  for (int& w : widths)
-    if (w > 0) w += gap_;
-  if (above <= 0) above = QFontMetricsF(font()).ascent();
+  };
+  // The rows in view, and the current lap, which every new row starts as.
+  for (int row = first; row <= last; ++row) measure(row);
+  if (table_->Last() > last) measure(table_->Last());
+  std::array<int, 6> widths{};
+  for (std::size_t c = 0; c < widths.size(); ++c)
+    if (widest_[c] > 0) widths[c] = widest_[c] + gap_;
   // The text's ink starts a pixel below the row's top, as the design draws it.
-  const qreal baseline = 1 + qCeil(above);
-  const int height = std::max(fontPixels_, static_cast<int>(baseline) + qCeil(below));
+  const qreal baseline = 1 + qCeil(above_ > 0 ? above_ : QFontMetricsF(font()).ascent());
+  const int height = std::max(fontPixels_, static_cast<int>(baseline) + qCeil(below_));
   if (widths == textWidths_ && height == rowHeight_ && baseline == baseline_) return;
   textWidths_ = widths;
   rowHeight_ = height;
   baseline_ = baseline;
+  UpdateScrollRange();
   emit FitChanged();
 }
 
@@ -137,12 +147,12 @@ void LapListView::UpdateScrollRange() {
 }
 
 void LapListView::Refresh() {
-  MeasureTable();
   UpdateScrollRange();
   if (table_ && table_->Focus() != shownFocus_) {
     shownFocus_ = table_->Focus();
     if (shownFocus_ >= 0) EnsureVisible(shownFocus_);
   }
+  MeasureShownRows();
   viewport()->update();
 }
 
@@ -163,6 +173,7 @@ int LapListView::RowAt(int y) const {
 void LapListView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollRange();
+  MeasureShownRows();
 }
 
 void LapListView::paintEvent(QPaintEvent*) {

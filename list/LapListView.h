@@ -29,7 +29,8 @@ class LapListView : public QAbstractScrollArea {
   void SetListFont(const QFont& font);
   // The list font's size in pixels, or more where the texts' glyphs need it.
   int RowHeight() const { return rowHeight_; }
-  // Per column, the width its widest text needs, a gap to the next column included.
+  // Per column, the width its widest text shown in this run needs, a gap to the next column
+  // included.
   const std::array<int, 6>& TextWidths() const { return textWidths_; }
   // The height of n whole rows with the frame.
   int HeightForRows(int rows) const { return rows * rowHeight_ + 2 * frameWidth(); }
@@ -59,7 +60,7 @@ class LapListView : public QAbstractScrollArea {
     qreal below = 0;
   };
   const TextBox& Measure(const std::string& text, bool bold);
-  void MeasureTable();
+  void MeasureShownRows();
   void DrawRow(QPainter& painter, int row, const QRect& rect);
   void DrawCellText(QPainter& painter, const QRect& cell, const QString& text) const;
   void UpdateScrollRange();
@@ -79,7 +80,9 @@ class LapListView : public QAbstractScrollArea {
   // lap time of one shape is measured once.
   std::unordered_map<std::string, TextBox> boxes_;
   char widestDigit_ = '0';
-  uint64_t measuredRevision_ = ~uint64_t{0};
+  std::array<int, 6> widest_{};  // the widest text of each column seen in this run
+  qreal above_ = 0;              // the tallest ink above and below the baseline seen
+  qreal below_ = 0;
   int anchor_ = 0;
   int shownFocus_ = -1;
 };

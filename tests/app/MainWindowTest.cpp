@@ -300,8 +300,8 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(header->sectionSize(5), 0);
   }
 
-  // Every text the list shows fits its column with room to spare before the next one, and its
-  // glyphs fit the row: drivers in Hangul and Greek, bold best laps, a column dragged too narrow.
+  // Every text in view fits its column with room to spare before the next one, and its glyphs fit
+  // the row: drivers in Hangul and Greek, bold best laps, a column dragged too narrow.
   void columnsAndRowsFitTheirTexts() {
     auto* driver = main->findChildren<QComboBox*>().at(0);
     QHeaderView* header = Header();
@@ -312,7 +312,11 @@ class MainWindowTest : public QObject, test::WindowFixture {
       QFont bold = font;
       bold.setBold(true);
       const BestLaps best = FindBestLaps(Watch().Table());
-      for (int row = 0; row < Rows(); ++row) {
+      const int first = List()->RowAt(0);
+      int last = List()->RowAt(List()->viewport()->height() - 1);
+      if (last < 0) last = Rows() - 1;
+      QVERIFY(first >= 0);
+      for (int row = first; row <= last; ++row) {
         const LapRecord& r = Watch().Table().Row(row);
         const QFontMetricsF metrics(row == best.overall || best.IsDriverBest(row) ? bold : font);
         const std::string* texts[] = {&r.lap, &r.time, &r.split, &r.lapTime, &r.driver, &r.comment};
