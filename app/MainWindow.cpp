@@ -166,11 +166,7 @@ void MainWindow::BuildWindow() {
   lapButton_->setToolTip(QStringLiteral("Press to memory the time"));
   connect(lapButton_, &QPushButton::clicked, this, [this] { TakeLapAt(presses_.Click()); });
 
-  auto* notices = new NoticeBar(this);
-  setStatusBar(notices);
-  connect(notices, &NoticeBar::Dismissed, &session_, &RunSession::DismissNotice);
-  connect(&session_, &RunSession::NoticeChanged, notices,
-          [this, notices] { notices->Show(Local(session_.Notice())); });
+  setStatusBar(new NoticeBar(this, session_));
 }
 
 Commands MainWindow::CommandsOfTheWindow() {

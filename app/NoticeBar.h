@@ -4,17 +4,22 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "app/RunSession.h"
+
 namespace corvalen {
 
-// The main window's notice line: what went wrong without a command asking, shown below the LAP
-// button where it never takes the keyboard or stands in the way of a press. It stays until the
-// operator dismisses it or a newer notice replaces it, and is hidden while there is none.
+// The main window's status line, below the LAP button where it never takes the keyboard or
+// stands in the way of a press: the selected timing device's state, and a notice of what went
+// wrong without a command asking, which stays until the operator dismisses it or a newer notice
+// replaces it. Hidden while it has neither.
 class NoticeBar : public QStatusBar {
   Q_OBJECT
 
  public:
-  explicit NoticeBar(QWidget* parent);
+  // Follows the session's notices and its device's state.
+  NoticeBar(QWidget* parent, RunSession& session);
   void Show(const QString& text);
+  void ShowDevice(const QString& text);
 
  signals:
   void Dismissed();
@@ -22,6 +27,9 @@ class NoticeBar : public QStatusBar {
  private:
   QLabel* text_;
   QToolButton* dismiss_;
+  QLabel* device_;
+
+  void ShowIfAnything();
 };
 
 }  // namespace corvalen

@@ -53,6 +53,7 @@ void RunSession::DisplayTick() {
   sw_.DisplayTick();
   for (DeviceEvent event; devices_.NextEvent(event);) sw_.ActOnDeviceEvent(event);
   ReportDroppedEvents();
+  SoundIfDeviceLost();
   ReportFinishedSaves();
   emit Changed();
   --tickDepth_;
@@ -245,6 +246,14 @@ void RunSession::ReportDroppedEvents() {
   reportedDrops_ = dropped;
   SetNotice(std::to_string(dropped) +
             " device events were lost: they came faster than they could be taken.");
+}
+
+// A device that goes away is said once with a sound, and in the status line for as long as it
+// stays away.
+void RunSession::SoundIfDeviceLost() {
+  const DeviceState state = devices_.Status().state;
+  if (state == DeviceState::Lost && deviceState_ != DeviceState::Lost) PlaySound("");
+  deviceState_ = state;
 }
 
 void RunSession::SetNotice(std::string text) {

@@ -143,6 +143,7 @@ class RunSession : public QObject, private StopwatchHost {
 
   void ReportFinishedSaves();
   void ReportDroppedEvents();
+  void SoundIfDeviceLost();
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
 
@@ -165,6 +166,7 @@ class RunSession : public QObject, private StopwatchHost {
   std::string notice_;
   std::set<std::string> commandSaves_;  // paths whose save a command asked for, until it ends
   uint64_t reportedDrops_ = 0;
+  DeviceState deviceState_ = DeviceState::None;
 };
 
 }  // namespace corvalen

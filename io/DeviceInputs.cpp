@@ -1,6 +1,9 @@
 #include "io/DeviceInputs.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "io/PortSwitch.h"
 #include "io/PortsConfig.h"
@@ -49,9 +52,13 @@ void DeviceInputs::SelectInput(SwitchSeeding seeding) {
   }
 }
 
+// A device that is not there (an adapter not plugged in yet) is waited for: the poller opens it
+// when it appears. A path that cannot be a serial device, or a device that refuses to open, is
+// reported and the port forgotten.
 void DeviceInputs::OpenComPort(const std::string& name) {
   auto port = std::make_unique<SerialPort>();
-  if (port->Open(ports_.DeviceFor(name), 9600) == 0) {
+  const std::string device = ports_.DeviceFor(name);
+  if (port->Open(device, 9600) == 0 || IsMissingDevice(device)) {
     comPort_.Install(std::move(port));
     return;
   }
@@ -59,6 +66,23 @@ void DeviceInputs::OpenComPort(const std::string& name) {
   port.reset();
   messages_.ShowError("ERROR", "Cannot open " + settings_.PortDesignator + "!!");
   settings_.PortDesignator.clear();
+}
+
+bool DeviceInputs::IsMissingDevice(const std::string& device) {
+  struct stat info{};
+  if (device.empty()) return false;
+  if (::stat(device.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+  return false;
+}
+
+DeviceStatus DeviceInputs::Status() const {
+  DeviceStatus status;
+  status.port = settings_.PortDesignator;
+  if (status.port.empty()) return status;
+  status.device = ports_.DeviceFor(status.port);
+  status.state = switches_.Requested() != 0 ? DeviceState::Connected : comPort_.State();
+  status.lastEventMs = cycle_ ? cycle_->LastEventMs() : 0;
+  return status;
 }
 
 void DeviceInputs::CloseInput() {

@@ -20,6 +20,14 @@
 
 namespace corvalen {
 
+// What the window's status line says of the selected input.
+struct DeviceStatus {
+  std::string port;    // "COM1", "SW2"; empty when none is selected
+  std::string device;  // the path it leads to
+  DeviceState state = DeviceState::None;
+  int64_t lastEventMs = 0;  // wall clock of the last byte or switch rise; 0: none yet
+};
+
 // The whole device chain: the 1 ms timer wakes the relay thread, which wakes the poller, which
 // reads the serial port (it also wakes when bytes arrive) and samples the port switch, and
 // queues each event it saw, stamped, for the display tick. It comes to life in the start-up's order
@@ -63,6 +71,7 @@ class DeviceInputs {
   // The display tick: the next event of the selected inputs, in the order they happened.
   bool NextEvent(DeviceEvent& event);
   std::size_t EventsWaiting() const { return queue_.Waiting(); }
+  DeviceStatus Status() const;
   // Events lost because the display tick fell too far behind.
   uint64_t DroppedEvents() const { return queue_.Dropped(); }
 
@@ -72,6 +81,7 @@ class DeviceInputs {
 
  private:
   void OpenComPort(const std::string& name);
+  static bool IsMissingDevice(const std::string& device);
   void DrainComPort();
 
   Settings& settings_;

@@ -1,5 +1,7 @@
 #include "io/DevicePoller.h"
 
+#include <chrono>
+
 #include "base/TickCount.h"
 #include "io/TickPriority.h"
 
@@ -13,6 +15,7 @@ KernelEvent::Wake PollCycle::WaitForTickOrBytes(KernelEvent& tick) {
 // two looks, and the earlier look is the moment they are known to have been there by.
 void PollCycle::Sample() {
   const uint32_t tick = tick_();
+  serial_.Revive(MonotonicMs());
   SampleSerial(tick);
   const int32_t base = switches_.Current(io_, levels_);
   if (base != 0) SampleSwitch(base, tick);
@@ -30,6 +33,7 @@ void PollCycle::SampleSerial(uint32_t tick) {
     const int32_t n = serial_.ReadWaiting(buffer, sizeof buffer, install);
     if (n <= 0) return;
     lastReadGotBytes_ = true;
+    NoteEvent();
     for (int32_t i = 0; i < n; ++i)
       queue_.Push({tick, DeviceEvent::Source::Serial, static_cast<uint8_t>(buffer[i]), install});
     if (n < static_cast<int32_t>(sizeof buffer)) return;
@@ -58,11 +62,19 @@ void PollCycle::SampleSwitch(int32_t base, uint32_t tick) {
     risen |= static_cast<uint8_t>(1u << line);
   }
   levels_ = now;
-  if (risen != 0) queue_.Push({tick, DeviceEvent::Source::Switch, risen, selection});
+  if (risen == 0) return;
+  NoteEvent();
+  queue_.Push({tick, DeviceEvent::Source::Switch, risen, selection});
+}
+
+void PollCycle::NoteEvent() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  lastEventMs_.store(std::chrono::duration_cast<std::chrono::milliseconds>(now).count(),
+                     std::memory_order_relaxed);
 }
 
 void DevicePoller::Loop() {
-  AskTickPriority();
+  AskRealTimePriority();
   for (;;) {
     if (!exec_->TryWait()) return;
     const KernelEvent::Wake wake = cycle_.WaitForTickOrBytes(*get_);

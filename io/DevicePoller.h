@@ -38,10 +38,13 @@ class PollCycle {
   void Sample();
   // After a cycle that bytes woke: a port that woke it without a byte is watched no more.
   void AfterByteWake();
+  // Wall-clock milliseconds of the last byte or switch rise; 0 before the first.
+  int64_t LastEventMs() const { return lastEventMs_.load(std::memory_order_relaxed); }
 
  private:
   void SampleSerial(uint32_t tick);
   void SampleSwitch(int32_t base, uint32_t tick);
+  void NoteEvent();
 
   DeviceEventQueue& queue_;
   SerialSource& serial_;
@@ -53,6 +56,7 @@ class PollCycle {
   std::array<uint32_t, 2> lastRise_{};  // tick of each line's last accepted rise
   std::array<bool, 2> rose_{};          // whether it has risen since the selection
   uint64_t selection_ = 0;
+  std::atomic<int64_t> lastEventMs_{0};
 };
 
 // The poller thread: one cycle per "ComInGet" or arrival of bytes, for as long as "ComInExec" is

@@ -38,7 +38,7 @@ uint32_t PeriodicTimer::SetEvent(uint32_t period, TimerCallback callback, uintpt
   auto timer = std::make_unique<Timer>();
   Timer* raw = timer.get();
   raw->thread = std::thread([raw, id, period, callback, userData] {
-    AskTickPriority();
+    AskRaisedPriority();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!raw->stop.load(std::memory_order_acquire)) {

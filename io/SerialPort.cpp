@@ -53,8 +53,18 @@ int32_t SerialPort::OpenHandle(const std::string& device) {
 }
 
 int32_t SerialPort::Open(const std::string& device, int32_t baudRate) {
+  device_ = device;
+  baudRate_ = baudRate;
   if (OpenHandle(device) != 0) return -1;
   return Configure(baudRate);
+}
+
+int32_t SerialPort::Reopen() {
+  Close();
+  if (OpenHandle(device_) != 0) return -1;
+  if (Configure(baudRate_) == 0) return 0;
+  Close();
+  return -1;
 }
 
 int32_t SerialPort::Configure(int32_t baudRate) {

@@ -14,8 +14,13 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // `device` is the tty the port name maps to (see PortsConfig).
+  // `device` is the tty the port name maps to (see PortsConfig). The device and speed are kept,
+  // also when the open fails, so that Reopen can try again.
   int32_t Open(const std::string& device, int32_t baudRate);
+  // Opens the same device again with the same speed: after it went away, or when it was not
+  // there at the first try. Closes what is still open first.
+  int32_t Reopen();
+  const std::string& Device() const { return device_; }
   int32_t Close();
   int32_t BytesWaiting() const;
   // What has arrived, without waiting: bytes read, 0 when none had (a hung-up device has none),
@@ -43,6 +48,8 @@ class SerialPort {
  private:
   int fd_ = -1;
   Timeouts timeouts_;
+  std::string device_;
+  int32_t baudRate_ = 0;
 };
 
 }  // namespace corvalen

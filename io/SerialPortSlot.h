@@ -22,6 +22,16 @@ class SerialSource {
   }
   // The port woke the poller but held no byte (a hung-up device): watch it no more.
   virtual void StopWatching() {}
+  // Once a look: a device that went away, or was not there yet, is tried again now and then.
+  virtual void Revive(int64_t /*nowMs*/) {}
+};
+
+// Where the selected serial device stands, as the window's status line says it.
+enum class DeviceState : uint8_t {
+  None,       // no serial port selected
+  Connected,  // open, bytes are read
+  Waiting,    // not there when selected: opened as soon as it appears
+  Lost,       // went away (pulled, hung up): opened again as soon as it is back
 };
 
 // ComPort: the one serial port object, owned by the UI thread and read by the poller. The
@@ -33,12 +43,17 @@ class SerialSource {
 class SerialPortSlot : public SerialSource {
  public:
   static constexpr int kWatchLimitMs = 20;
+  // How often a missing device is tried again: twice a second, so a replugged adapter is back
+  // within a second and nothing spins meanwhile.
+  static constexpr int64_t kRetryMs = 500;
 
   ~SerialPortSlot() override;
 
   int32_t ReadWaiting(char* buffer, uint32_t size, uint64_t& install) override;  // poller
   KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick, bool watch) override;  // poller
   void StopWatching() override;                                                  // poller
+  void Revive(int64_t nowMs) override;                                           // poller
+  DeviceState State() const { return state_.load(); }
 
   SerialPort* Port() const { return owned_.get(); }  // UI thread
   // The opening now current; the poller's reads carry the one they read from.
@@ -52,6 +67,10 @@ class SerialPortSlot : public SerialSource {
   std::unique_ptr<SerialPort> owned_;
   std::atomic<uint64_t> installs_{0};
   uint64_t notWatched_ = ~uint64_t{0};  // the install the poller stopped watching; its own
+  std::atomic<DeviceState> state_{DeviceState::None};
+  int64_t lastTry_ = 0;  // the poller's own
+
+  void Lose(SerialPort& port);
 };
 
 }  // namespace corvalen

@@ -45,10 +45,12 @@ bool AskRaised() {
 
 }  // namespace
 
-TickPriority AskTickPriority() {
-  if (AskRealTime()) return TickPriority::RealTime;
-  if (AskRaised()) return TickPriority::Raised;
-  return TickPriority::Ordinary;
+TickPriority AskRealTimePriority() {
+  return AskRealTime() ? TickPriority::RealTime : AskRaisedPriority();
+}
+
+TickPriority AskRaisedPriority() {
+  return AskRaised() ? TickPriority::Raised : TickPriority::Ordinary;
 }
 
 }  // namespace corvalen

@@ -20,7 +20,7 @@ class TickRelay : public JoinableThread {
 
  protected:
   void Loop() override {
-    AskTickPriority();
+    AskRaisedPriority();
     while (start_->Wait()) {
       start_->Reset();
       get_->Set();

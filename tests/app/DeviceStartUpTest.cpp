@@ -1,5 +1,6 @@
 // Start-up's choice of device input and the window's side of the devices: the serial port's
 // failure message, the port switch through a fake PortIo, and the tick chain reaching the list.
+#include <QLabel>
 #include <QtTest>
 
 #include "app/MainWindow.h"
@@ -44,11 +45,31 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     QVERIFY(messages.shown.empty());
   }
 
-  void missingSerialDeviceIsReportedAndForgotten() {
-    Start("COM2");
-    QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM2!!"});
-    QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
-    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
+  // A device that is not there yet is waited for, and the status line says so; a path that
+  // cannot be a serial device is reported and the port forgotten.
+  void aMissingDeviceIsWaitedForAndANonDeviceReported_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("waited");
+    QTest::newRow("missing") << QStringLiteral("/nonexistent/2") << true;
+    QTest::newRow("a folder") << QStringLiteral("/") << false;
+    QTest::newRow("a file") << QStringLiteral("/proc/version") << false;
+  }
+  void aMissingDeviceIsWaitedForAndANonDeviceReported() {
+    QFETCH(QString, device);
+    QFETCH(bool, waited);
+    Start("COM2", "COM2=" + device.toStdString() + "\n");
+    const std::string kept = waited ? "COM2" : "";
+    QCOMPARE(Session().CurrentSettings().PortDesignator, kept);
+    if (!waited) {
+      QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM2!!"});
+      QVERIFY(Session().Devices().ComPort().Port() == nullptr);
+      return;
+    }
+    QVERIFY(messages.shown.empty());
+    QCOMPARE(Session().Devices().Status().state, DeviceState::Waiting);
+    auto* status = main->findChild<QLabel*>(QStringLiteral("deviceStatus"));
+    QTRY_COMPARE(status->text(), QStringLiteral("COM2 \u2192 /nonexistent/2: waiting for the device"));
+    QVERIFY(status->isVisible());
   }
 
   // SW2 with the contact closed at start: no lap until it opens and closes again.

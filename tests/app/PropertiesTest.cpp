@@ -261,8 +261,11 @@ class PropertiesTest : public QObject, test::WindowFixture {
     QVERIFY(messages.shown.empty());
   }
 
+  // Chosen in the dialog, a path that cannot be a serial device is reported (the file keeps the
+  // choice); a device that is not there yet is waited for without a word.
   void unopenablePortIsReportedButKeptInTheFile() {
     Start();
+    dir->Write("ports.cfg", "COM1=/\n");
     RunDialog([](PropertiesDialog* d) {
       d->comPorts[0]->click();
       d->okButton->click();
@@ -270,6 +273,16 @@ class PropertiesTest : public QObject, test::WindowFixture {
     QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM1!!"});
     QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
     QCOMPARE(CfgLine(10), std::string("COM1"));
+
+    messages.shown.clear();
+    dir->Write("ports.cfg", "COM1=/nonexistent/1\n");
+    RunDialog([](PropertiesDialog* d) {
+      d->comPorts[0]->click();
+      d->okButton->click();
+    });
+    QVERIFY(messages.shown.empty());
+    QCOMPARE(Session().CurrentSettings().PortDesignator, std::string("COM1"));
+    QCOMPARE(Session().Devices().Status().state, DeviceState::Waiting);
   }
 
   void lapDataFileMovesWithTheField() {

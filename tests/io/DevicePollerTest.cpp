@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "io/TickRelay.h"
 #include "tests/support/FakePortIo.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/TempDir.h"
 
 namespace corvalen {
 namespace {
@@ -250,6 +252,70 @@ TEST(PollerThread, AByteIsStampedWhenItArrivesAndAHungUpPortIsLeftAlone) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_LT(g_samples.load() - before, 10) << "a hung-up port must not keep waking the poller";
 
+  exec->Reset();
+  get->Set();
+  EXPECT_TRUE(poller.Join(2000));
+}
+
+// An adapter pulled and plugged in again: "ports.cfg" names a link that leads to the device.
+// Pulled, the port is let go and tried again twice a second without the poller spinning; back
+// behind the same link, it is opened again and its bytes flow, from the same opening of the port.
+TEST(PollerThread, APulledDeviceIsOpenedAgainWhenItIsBack) {
+  test::TempDir folder;
+  const std::string link = folder.Path() + "adapter";
+  auto pty = std::make_unique<test::PtyPair>();
+  ASSERT_EQ(::symlink(pty->path.c_str(), link.c_str()), 0);
+
+  DeviceEventQueue queue;
+  SerialPortSlot slot;
+  auto port = std::make_unique<SerialPort>();
+  ASSERT_EQ(port->Open(link, 9600), 0);
+  slot.Install(std::move(port));
+  const uint64_t opening = slot.Installs();
+  SwitchSelection switches;
+  test::FakePortIo io;
+  std::atomic<int> samples{0};
+  PollCycle cycle(queue, slot, switches, io,
+                  [&] { return static_cast<uint32_t>(samples.fetch_add(1) + 1); });
+  auto exec = std::make_shared<KernelEvent>(true, true);
+  auto get = std::make_shared<KernelEvent>(false, false);
+  DevicePoller poller(cycle, exec, get);
+  poller.start();
+  // The millisecond ticks, as the timer gives them.
+  std::atomic<bool> ticking{true};
+  std::thread ticks([&] {
+    while (ticking.load()) {
+      get->Set();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto waitFor = [](auto done) {
+    for (int i = 0; i < 3000; ++i) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  };
+
+  EXPECT_EQ(slot.State(), DeviceState::Connected);
+  pty.reset();  // pulled
+  ASSERT_TRUE(waitFor([&] { return slot.State() == DeviceState::Lost; }));
+  const int before = samples.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(samples.load() - before, 600) << "no more looks than the ticks while it is away";
+
+  pty = std::make_unique<test::PtyPair>();  // plugged in again, behind the same link
+  ASSERT_EQ(::unlink(link.c_str()), 0);
+  ASSERT_EQ(::symlink(pty->path.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(waitFor([&] { return slot.State() == DeviceState::Connected; }));
+  ASSERT_TRUE(pty->Send("@"));
+  DeviceEvent e;
+  ASSERT_TRUE(waitFor([&] { return queue.Pop(e); }));
+  EXPECT_EQ(e.value, '@');
+  EXPECT_EQ(e.origin, opening) << "the same opening: its events are taken";
+
+  ticking.store(false);
+  ticks.join();
   exec->Reset();
   get->Set();
   EXPECT_TRUE(poller.Join(2000));
