@@ -24,6 +24,7 @@
 #include "app/NoticeBar.h"
 #include "app/ReadOut.h"
 #include "app/ResetQuestion.h"
+#include "app/SerialDeviceChoices.h"
 #include "base/DesignUi.h"
 #include "engine/EventTick.h"
 #include "engine/LapStats.h"
@@ -67,7 +68,8 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
   PropertiesDialog::RunView run{
       [this] { return session_.Watch().State() == RunState::Running; },
       [this] { return session_.Watch().State() == RunState::Ready; },
-      [this](const std::string& port) { return session_.Devices().DeviceFor(port); }};
+      [this](const std::string& port) { return session_.Devices().DeviceFor(port); },
+      &SerialDeviceChoices};
   properties_ = new PropertiesDialog(std::move(run), messages_, this);
   resetQuestion_ = new ResetQuestion(this);
   summary_ = new DriverSummary(this);
@@ -336,7 +338,8 @@ void MainWindow::Copy() {
 
 void MainWindow::EditProperties() {
   if (const auto chosen = properties_->Edit(session_.CurrentSettings()))
-    session_.ApplySettings(*chosen, properties_->LapDataFileTaken());
+    session_.ApplySettings(*chosen, properties_->LapDataFileTaken(),
+                           properties_->PortDevicesTaken());
 }
 
 // The summary is filled when it is shown and follows the table from then on. Opened by the

@@ -70,7 +70,6 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void EditProperties();
   void ShowDriverSummary(bool shown);
   void OpenDriverSummary();
-  void LapMouseDown(uint64_t stamp);
   void TakeLapAt(std::optional<uint64_t> stamp);
   bool KeyDown(QKeyEvent* event);
   void KeyUp(QKeyEvent* event);

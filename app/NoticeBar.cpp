@@ -26,9 +26,8 @@ NoticeBar::NoticeBar(QWidget* parent, RunSession& session)
   connect(this, &NoticeBar::Dismissed, &session, &RunSession::DismissNotice);
   connect(&session, &RunSession::NoticeChanged, this,
           [this, &session] { Show(Local(session.Notice())); });
-  connect(&session, &RunSession::Changed, this, [this, &session] {
-    ShowDevice(Local(DeviceStatusText(session.Devices().Status())));
-  });
+  connect(&session, &RunSession::Changed, this,
+          [this, &session] { ShowDevice(Local(DeviceStatusText(session.Devices().Status()))); });
 }
 
 void NoticeBar::Show(const QString& text) {

@@ -5,6 +5,7 @@
 #include "base/LocalText.h"
 #include "engine/LapStats.h"
 #include "engine/SpokenLap.h"
+#include "io/PortsConfig.h"
 #include "list/ClipboardCopy.h"
 #include "list/CsvExport.h"
 #include "list/LapFile.h"
@@ -134,8 +135,10 @@ bool RunSession::ExportCsv(const std::string& path) {
 
 std::optional<std::string> RunSession::CopyText() const { return corvalen::CopyText(sw_.Table()); }
 
-void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen) {
+void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen,
+                               const std::map<std::string, std::string>& portDevices) {
   const Settings before = settings_;
+  const std::string deviceBefore = devices_.DeviceFor(before.PortDesignator);
   Settings next = chosen;
   next.ProgramFolder = before.ProgramFolder;
   if (!saveFileNameChosen) {
@@ -144,13 +147,17 @@ void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen) 
   settings_ = next;
 
   SaveParameters(settings_, *services_.messages);
+  for (const auto& [port, device] : portDevices)
+    if (!PortsConfig::Map(settings_.ProgramFolder, port, device))
+      services_.messages->Show("Can not write '" + settings_.ProgramFolder + "ports.cfg'.");
   devices_.ReadPorts(false);
   if (settings_.DriversFile != before.DriversFile ||
       settings_.CommentsFile != before.CommentsFile) {
     LoadWords(settings_, words_);
     emit WordsChanged();
   }
-  if (settings_.PortDesignator != before.PortDesignator) {
+  if (settings_.PortDesignator != before.PortDesignator ||
+      devices_.DeviceFor(settings_.PortDesignator) != deviceBefore) {
     // What the old port had detected but the display tick has not taken goes with it.
     devices_.CloseInput();
     devices_.SelectInput(DeviceInputs::SwitchSeeding::Zero);

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QTimer>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -95,8 +96,10 @@ class RunSession : public QObject, private StopwatchHost {
 
   // Takes the settings the properties dialog handed back: saves "lap.cfg", reads "ports.cfg"
   // again, reloads the word lists when their files changed and switches the device input when
-  // the port changed. The lap data file's name is taken only when the dialog set it.
-  void ApplySettings(const Settings& chosen, bool saveFileNameChosen);
+  // the port or the device it leads to changed. The lap data file's name is taken only when the
+  // dialog set it; `portDevices` are written into "ports.cfg" first.
+  void ApplySettings(const Settings& chosen, bool saveFileNameChosen,
+                     const std::map<std::string, std::string>& portDevices = {});
 
   // The view choices, kept in "corvalen.ini" once the start-up is done.
   void ShowDriverSummary(bool shown, const QRect& place);

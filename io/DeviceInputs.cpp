@@ -69,7 +69,7 @@ void DeviceInputs::OpenComPort(const std::string& name) {
 }
 
 bool DeviceInputs::IsMissingDevice(const std::string& device) {
-  struct stat info{};
+  struct stat info {};
   if (device.empty()) return false;
   if (::stat(device.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
   return false;

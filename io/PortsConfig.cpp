@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/AtomicFile.h"
 #include "base/TextLines.h"
 #include "settings/PortNames.h"
 
@@ -68,6 +69,40 @@ PortsConfig PortsConfig::Read(const std::string& programFolder) {
     problem("line " + std::to_string(SplitLines(std::string(text.substr(0, nul)) + "x").size()) +
             " holds a NUL byte; the rest of the file is ignored.");
   return config;
+}
+
+bool PortsConfig::Map(const std::string& programFolder, const std::string& name,
+                      const std::string& device) {
+  const std::string file = programFolder + "ports.cfg";
+  const std::string text = ReadWholeFile(file, kSettingsFileBytes).value_or(std::string());
+  const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const std::string mapping = name + "=" + device;
+  std::string out;
+  bool mapped = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view whole(text.data() + at, end - at);
+    std::string_view line = whole;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    const std::string_view trimmed = Trimmed(line);
+    const auto eq = trimmed.find('=');
+    const bool names = eq != std::string_view::npos && trimmed.front() != '#' &&
+                       Trimmed(trimmed.substr(0, eq)) == name;
+    if (!names) {
+      out += whole;
+    } else if (!mapped) {
+      out += mapping + std::string(whole.substr(line.size()));
+      mapped = true;
+    }
+    at = end;
+  }
+  if (!mapped) {
+    if (!out.empty() && out.back() != '\n') out += eol;
+    out += mapping + eol;
+  }
+  return WriteFileAtomically(file, out);
 }
 
 std::string PortsConfig::DeviceFor(const std::string& name) const {

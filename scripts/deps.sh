@@ -6,6 +6,7 @@ corvalen_packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-speech-dev qt6-speech-flite-plugin
+  qt6-serialport-dev  # the list of serial devices present
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDialog>
@@ -35,21 +36,21 @@ PropertiesDialog::PropertiesDialog(RunView run, Messages& messages, QWidget* par
       run_(std::move(run)) {
   setWindowTitle(QStringLiteral("Propaty"));
   setFont(DesignFont(12));
-  setFixedSize(441, 318);
+  setFixedSize(441, 348);
 
   auto* tabs = new QTabWidget(this);
-  tabs->setGeometry(8, 8, 425, 264);
+  tabs->setGeometry(8, 8, 425, 294);
   tabs->addTab(BuildFilePage(), QStringLiteral("File"));
   tabs->addTab(BuildSoundPage(), QStringLiteral("Sound"));
   tabs->addTab(BuildFontPage(), QStringLiteral("Font"));
   tabs->addTab(BuildComPage(), QStringLiteral("Com"));
 
   okButton = new QPushButton(QStringLiteral("OK"), this);
-  okButton->setGeometry(272, 282, 75, 25);
+  okButton->setGeometry(272, 312, 75, 25);
   okButton->setDefault(true);
   okButton->setAutoDefault(true);
   cancelButton = new QPushButton(QStringLiteral("Cansel"), this);
-  cancelButton->setGeometry(356, 282, 75, 25);
+  cancelButton->setGeometry(356, 312, 75, 25);
   cancelButton->setAutoDefault(true);  // Enter presses the focused button, OK otherwise
   connect(okButton, &QPushButton::clicked, this, &PropertiesDialog::Ok);
   connect(cancelButton, &QPushButton::clicked, this, &PropertiesDialog::Cancel);
@@ -181,7 +182,59 @@ QWidget* PropertiesDialog::BuildComPage() {
     comDevices_[i] = MakeLabel(port, QString(), 10, 84 + i * 78, 72);
     switchDevices_[i] = MakeLabel(sw, QString(), 10, 84 + i * 78, 62);
   }
+
+  // The device of the port checked: one of those present, or a path typed in.
+  portDeviceLabel_ = MakeLabel(page, QString(), 12, 8, 242);
+  portDevice = new QComboBox(page);
+  portDevice->setEditable(true);
+  portDevice->setInsertPolicy(QComboBox::NoInsert);
+  portDevice->setGeometry(96, 238, 313, 24);
+  for (QRadioButton* button : {comPortDisabled, switchDisabled})
+    connect(button, &QRadioButton::toggled, this, [this] { ShowDeviceChoice(); });
+  for (int i = 0; i < 4; ++i)
+    for (QRadioButton* button : {comPorts[i], switchPorts[i]})
+      connect(button, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) ShowDeviceChoice();
+      });
   return page;
+}
+
+// What the field shows when another port is checked: that port's pick, or where it leads now.
+void PropertiesDialog::ShowDeviceChoice() {
+  KeepDeviceChoice();
+  devicePort_.clear();
+  for (int i = 0; i < 4; ++i) {
+    if (comPorts[i]->isChecked()) devicePort_ = kSerialPorts[i];
+    if (switchPorts[i]->isChecked()) devicePort_ = kSwitchPorts[i];
+  }
+  portDevice->setEnabled(!devicePort_.empty());
+  portDeviceLabel_->setText(devicePort_.empty() ? QStringLiteral("Device")
+                                                : Local(devicePort_) + QStringLiteral(" device"));
+  portDeviceLabel_->adjustSize();
+  const QSignalBlocker quiet(portDevice);
+  portDevice->clear();
+  if (devicePort_.empty()) return;
+  if (run_.devices)
+    for (const auto& [path, label] : run_.devices()) portDevice->addItem(Local(label), Local(path));
+  const auto picked = devicesPicked_.find(devicePort_);
+  const std::string current = picked != devicesPicked_.end() ? picked->second
+                              : run_.deviceFor               ? run_.deviceFor(devicePort_)
+                                                             : std::string();
+  const int listed = portDevice->findData(Local(current));
+  if (listed >= 0)
+    portDevice->setCurrentIndex(listed);
+  else
+    portDevice->setEditText(Local(current));
+}
+
+// A listed device stands for its path; anything else is a path typed in.
+void PropertiesDialog::KeepDeviceChoice() {
+  if (devicePort_.empty()) return;
+  const int index = portDevice->currentIndex();
+  const bool listed = index >= 0 && portDevice->itemText(index) == portDevice->currentText();
+  const QString path =
+      listed ? portDevice->itemData(index).toString() : portDevice->currentText().trimmed();
+  devicesPicked_[devicePort_] = Bytes(path);
 }
 
 // A long device path is shortened in the middle to its column; the whole path is in the tooltip.
@@ -217,6 +270,8 @@ void PropertiesDialog::Fill() {
                   : alarmSoundNone)
       ->setChecked(true);
 
+  devicePort_.clear();
+  devicesPicked_.clear();
   comPortDisabled->setChecked(true);
   switchDisabled->setChecked(true);
   for (int i = 0; i < 4; ++i) {
@@ -360,6 +415,11 @@ void PropertiesDialog::Ok() {
       s.SaveFolder = folder;
     lapDataFileTaken_ = true;
   }
+  KeepDeviceChoice();
+  devicesTaken_.clear();
+  for (const auto& [port, path] : devicesPicked_)
+    if (!path.empty() && (!run_.deviceFor || run_.deviceFor(port) != path))
+      devicesTaken_[port] = path;
   settings_ = std::move(s);
   done(QDialog::Accepted);
 }

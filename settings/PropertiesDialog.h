@@ -2,13 +2,16 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "settings/Messages.h"
 #include "settings/Settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +32,8 @@ class PropertiesDialog : public QDialog {
     std::function<bool()> running;
     std::function<bool()> ready;
     std::function<std::string(const std::string& port)> deviceFor;
+    // The serial devices present: the path to map a port to, and the words to show.
+    std::function<std::vector<std::pair<std::string, std::string>>()> devices;
   };
 
   PropertiesDialog(RunView run, Messages& messages, QWidget* parent = nullptr);
@@ -37,6 +42,8 @@ class PropertiesDialog : public QDialog {
   std::optional<Settings> Edit(const Settings& current);
   // Whether OK took a lap data file name (only one filled in while the watch ran).
   bool LapDataFileTaken() const { return lapDataFileTaken_; }
+  // The devices OK took for port names ("COM1", "SW2"), where they differ from "ports.cfg".
+  const std::map<std::string, std::string>& PortDevicesTaken() const { return devicesTaken_; }
 
   // Handlers.
   void Fill();
@@ -67,6 +74,7 @@ class PropertiesDialog : public QDialog {
   QRadioButton* comPorts[4] = {};           // "Com Port": COM1..COM4
   QRadioButton* switchDisabled = nullptr;   // "Com Switch": Disable
   QRadioButton* switchPorts[4] = {};        // "Com Switch": COM1..COM4
+  QComboBox* portDevice = nullptr;          // the device of the port checked, picked or typed
   QPushButton* setLapSound = nullptr;
   QPushButton* setAlarmSound = nullptr;
   QPushButton* setDriversFile = nullptr;
@@ -104,6 +112,13 @@ class PropertiesDialog : public QDialog {
   // Where each port leads, under its button.
   QLabel* comDevices_[4] = {};
   QLabel* switchDevices_[4] = {};
+  QLabel* portDeviceLabel_ = nullptr;
+  std::string devicePort_;                            // the port portDevice is for
+  std::map<std::string, std::string> devicesPicked_;  // while the dialog is open
+  std::map<std::string, std::string> devicesTaken_;   // by the last OK
+
+  void ShowDeviceChoice();
+  void KeepDeviceChoice();
 };
 
 }  // namespace corvalen

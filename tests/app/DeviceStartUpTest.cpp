@@ -68,7 +68,8 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     QVERIFY(messages.shown.empty());
     QCOMPARE(Session().Devices().Status().state, DeviceState::Waiting);
     auto* status = main->findChild<QLabel*>(QStringLiteral("deviceStatus"));
-    QTRY_COMPARE(status->text(), QStringLiteral("COM2 \u2192 /nonexistent/2: waiting for the device"));
+    QTRY_COMPARE(status->text(),
+                 QStringLiteral("COM2 \u2192 /nonexistent/2: waiting for the device"));
     QVERIFY(status->isVisible());
   }
 

@@ -148,6 +148,34 @@ TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
   EXPECT_EQ(install, slot.Installs());
 }
 
+// A device picked in the dialog replaces the name's mapping where it stood, or is added; the
+// user's comments, other names and line ends stay.
+TEST(PortsConfig, MapKeepsEverythingElse) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"no file", "", "COM1=/dev/serial/by-id/usb-x\n"},
+      {"replaced in place", "# my adapter\nCOM1 = /dev/ttyUSB0\nSW2=/dev/ttyS1\n",
+       "# my adapter\nCOM1=/dev/serial/by-id/usb-x\nSW2=/dev/ttyS1\n"},
+      {"CR LF kept, a second mapping of the name dropped",
+       "COM1=/dev/a\r\nCOM2=/dev/b\r\nCOM1=/dev/c\r\n",
+       "COM1=/dev/serial/by-id/usb-x\r\nCOM2=/dev/b\r\n"},
+      {"added after a last line without an end", "# none yet",
+       "# none yet\nCOM1=/dev/serial/by-id/usb-x\n"},
+      {"a comment naming it stays", "#COM1=/dev/old\n",
+       "#COM1=/dev/old\nCOM1=/dev/serial/by-id/usb-x\n"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    if (!c.before.empty()) dir.Write("ports.cfg", c.before);
+    ASSERT_TRUE(PortsConfig::Map(dir.Path(), "COM1", "/dev/serial/by-id/usb-x")) << c.name;
+    EXPECT_EQ(dir.Read("ports.cfg"), c.after) << c.name;
+    EXPECT_EQ(PortsConfig::Read(dir.Path()).DeviceFor("COM1"), "/dev/serial/by-id/usb-x") << c.name;
+  }
+}
+
 TEST(PortsConfig, DefaultsWithoutAFile) {
   test::TempDir dir;
   const PortsConfig ports = PortsConfig::Read(dir.Path());
