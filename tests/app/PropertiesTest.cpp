@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +107,42 @@ class PropertiesTest : public QObject, test::WindowFixture {
   }
 
   void cleanup() { StopWindow(); }
+
+  // The device of the checked port comes from the devices present or is typed; OK hands back the
+  // ones that differ from "ports.cfg", and applying them writes the file and opens the device.
+  void aDevicePickedForAPortIsMappedAndOpened() {
+    Start();
+    test::PtyPair adapter;
+    const std::string link = dir->Path() + "usb-adapter";
+    QVERIFY(::symlink(adapter.path.c_str(), link.c_str()) == 0);
+    PropertiesDialog::RunView view{
+        [] { return false; }, [] { return true; },
+        [](const std::string& port) { return port == "COM2" ? "/nonexistent/2" : "/dev/ttyS0"; },
+        [link] {
+          return std::vector<std::pair<std::string, std::string>>{
+              {"/dev/ttyS0", "Built-in serial port"}, {link, "Timing gate (A1)"}};
+        }};
+    PropertiesDialog dialog(view, messages);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.comPorts[1]->click();
+      QCOMPARE(dialog.portDevice->currentText(), QStringLiteral("/nonexistent/2"));
+      dialog.portDevice->setCurrentIndex(1);
+      dialog.switchPorts[3]->click();  // another port, typed, then back: each keeps its own
+      dialog.portDevice->setEditText(QStringLiteral("/dev/ttyUSB7"));
+      dialog.comPorts[1]->click();
+      QCOMPARE(dialog.portDevice->currentText(), QStringLiteral("Timing gate (A1)"));
+      dialog.okButton->click();
+    });
+    Settings chosen = *dialog.Edit(Session().CurrentSettings());
+    const std::map<std::string, std::string> taken{{"COM2", link}, {"SW4", "/dev/ttyUSB7"}};
+    QCOMPARE(dialog.PortDevicesTaken(), taken);
+
+    dir->Write("ports.cfg", "# the timing gate\nCOM2=/nonexistent/2\n");
+    Session().ApplySettings(chosen, false, {{"COM2", link}});
+    QCOMPARE(dir->Read("ports.cfg"), "# the timing gate\nCOM2=" + link + "\n");
+    QCOMPARE(Session().Devices().Status().state, DeviceState::Connected);
+    QVERIFY(messages.shown.empty());
+  }
 
   void fillByRunState() {
     Start([](Settings& s) { s.AutoSave = 1; });

@@ -47,7 +47,7 @@ properties_port() {  # the x of the "Com Port" button to choose: 33 Disable, 109
   e2e_menu e p
   dialog_click 189 21   # the "Com" tab
   dialog_click "$1" 72
-  dialog_click 309 294  # OK
+  dialog_click 309 324  # OK
   e2e_until 60 "the dialog stayed open" eval '[ -z "$(xdotool search --onlyvisible --name "^Propaty\$")" ]'
 }
 
