@@ -1,8 +1,11 @@
 #include "app/DataEditPanel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,9 +90,11 @@ DataEditPanel::DataEditPanel(QWidget* parent)
   connect(commentBox_, &QComboBox::activated, this, [this](int i) {
     emit CommentChanged(commentBox_->itemData(i).toByteArray().toStdString());
   });
-  for (QObject* field : {static_cast<QObject*>(driverBox_), static_cast<QObject*>(commentBox_),
-                         static_cast<QObject*>(driverBox_->lineEdit()),
-                         static_cast<QObject*>(commentBox_->lineEdit())})
+  for (QObject* field :
+       {static_cast<QObject*>(driverBox_), static_cast<QObject*>(commentBox_),
+        static_cast<QObject*>(driverBox_->lineEdit()),
+        static_cast<QObject*>(commentBox_->lineEdit()), static_cast<QObject*>(driverBox_->view()),
+        static_cast<QObject*>(commentBox_->view())})
     field->installEventFilter(this);
 }
 
@@ -139,7 +144,25 @@ void DataEditPanel::CommentLeft() {
   emit CommentChanged(BytesKeeping(shown_.comment, commentBox_->currentText()));
 }
 
+// Tab and Shift+Tab move on from a pick list whose list is open, as they do when it is closed:
+// the list closes, what the field holds stays, and the focus goes to the next control.
+bool DataEditPanel::TabOutOfOpenList(QObject* watched, QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+      (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    return false;
+  for (QComboBox* box : {driverBox_, commentBox_}) {
+    if (watched != box->view()) continue;
+    box->hidePopup();
+    QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers());
+    QCoreApplication::sendEvent(box, &tab);
+    return true;
+  }
+  return false;
+}
+
 bool DataEditPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && TabOutOfOpenList(watched, event)) return true;
   if (event->type() == QEvent::FocusOut) {
     if (watched == driverBox_ || watched == driverBox_->lineEdit()) DriverLeft();
     if (watched == commentBox_ || watched == commentBox_->lineEdit()) CommentLeft();

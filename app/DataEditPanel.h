@@ -45,6 +45,7 @@ class DataEditPanel : public DesignGroupBox {
   QComboBox* MakePickList(int y, const QString& hint);
   void DriverLeft();
   void CommentLeft();
+  bool TabOutOfOpenList(QObject* watched, QEvent* event);
 
   DataEditFields shown_;
   QLabel* lap_ = nullptr;         // Label9

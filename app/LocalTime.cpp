@@ -7,6 +7,14 @@ namespace {
 
 bool IsDayPeriod(QChar c) { return c == u'a' || c == u'A' || c == u'B'; }
 
+// Punctuation (":", ".") parts minutes from seconds as well as hours from minutes; a word or a unit
+// letter ("14 h 05") names the hours and cannot stand between minutes and seconds.
+bool CanPartSeconds(const QString& separator) {
+  for (QChar c : separator)
+    if (c.isLetter()) return false;
+  return true;
+}
+
 }  // namespace
 
 // The short format is read rather than the long one: the long formats carry time zones, words
@@ -34,7 +42,8 @@ TimeShape TimeShapeOf(const QLocale& locale) {
       continue;
     }
     if (!inQuote && c == u'm' && afterHour) {
-      if (!literal.trimmed().isEmpty()) shape.separator = literal.trimmed();
+      const QString separator = literal.trimmed();
+      if (!separator.isEmpty() && CanPartSeconds(separator)) shape.separator = separator;
       afterHour = false;
       continue;
     }

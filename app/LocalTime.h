@@ -8,7 +8,8 @@ namespace corvalen {
 
 // How the user's locale writes a time of day, read off its short time format: the hour field
 // (with or without a leading zero, 0-23 or 1-12), the separator, and where the morning or
-// afternoon word stands in a 12-hour locale.
+// afternoon word stands in a 12-hour locale. A separator that cannot stand between minutes and
+// seconds (the "h" of "14 h 05") gives way to ":".
 struct TimeShape {
   enum class Designator { None, Before, After };
   bool twoDigitHour = false;

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -34,6 +36,13 @@ namespace {
 
 // The client area of the window design, under the menu bar.
 constexpr int kClientHeight = 404;
+
+// A field the racer types into: Ctrl+A, C, V and X are its own there (select, copy, paste and cut
+// its text), so that an edit never lands on a row the fields do not show.
+bool IsTextField(const QWidget* widget) {
+  if (const auto* box = qobject_cast<const QComboBox*>(widget)) return box->isEditable();
+  return qobject_cast<const QLineEdit*>(widget) != nullptr;
+}
 
 void SetTextIfChanged(QLabel* label, const std::string& text) {
   const QString q = Local(text);
@@ -110,19 +119,21 @@ void MainWindow::BuildWindow() {
 
   header_ = new QHeaderView(Qt::Horizontal, client_);
   header_->setObjectName(QStringLiteral("lapListHeader"));
-  auto* columns = new QStandardItemModel(0, 6, header_);
-  columns->setHorizontalHeaderLabels({QStringLiteral("Lap"), QStringLiteral("Time"),
-                                      QStringLiteral("Split Time"), QStringLiteral("Lap Time"),
-                                      QStringLiteral("Driver"), QStringLiteral("Comment")});
+  // A seventh, empty section takes what the six leave, so that the header runs to the list's
+  // right edge.
+  auto* columns = new QStandardItemModel(0, 7, header_);
+  columns->setHorizontalHeaderLabels(
+      {QStringLiteral("Lap"), QStringLiteral("Time"), QStringLiteral("Split Time"),
+       QStringLiteral("Lap Time"), QStringLiteral("Driver"), QStringLiteral("Comment"), QString()});
   header_->setModel(columns);
   header_->setMinimumSectionSize(0);
   header_->setSectionsClickable(false);
   header_->setSectionsMovable(false);
-  header_->setStretchLastSection(false);
   header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header_->setSectionResizeMode(QHeaderView::Interactive);
-  const int widths[] = {40, 60, 90, 90, 70, 120};
-  for (int i = 0; i < 6; ++i) header_->resizeSection(i, widths[i]);
+  header_->setStretchLastSection(false);
+  for (int i = 0; i < 5; ++i) header_->resizeSection(i, chosenWidths_[static_cast<std::size_t>(i)]);
+  header_->resizeSection(5, 120);
   header_->setGeometry(8, 120, 497, 16);
   connect(header_, &QHeaderView::sectionResized, this,
           [this](int section, int, int) { FitColumns(section); });
@@ -132,6 +143,7 @@ void MainWindow::BuildWindow() {
   list_->SetTable(&session_.Selection());
   list_->setGeometry(8, 136, 497, 100);
   connect(list_, &LapListView::SelectionChangedByUser, &session_, &RunSession::ShowFocusedRow);
+  connect(list_, &LapListView::FitChanged, this, &MainWindow::LayOut);
   connect(list_, &LapListView::ContextMenuRequested, this,
           [this](const QPoint& at) { commands_->ListMenu()->popup(at); });
 
@@ -204,7 +216,13 @@ void MainWindow::FirstShow() {
   }
   const ViewSettings& view = session_.View();
   if (commands_->SpeakItem()->isEnabled()) commands_->SpeakItem()->setChecked(view.speakLapTimes);
-  commands_->DriverSummaryItem()->setChecked(view.driverSummary);
+  {
+    // A summary that was open when the program ended opens again behind the window, which keeps
+    // the keys for LAP.
+    const QSignalBlocker quiet(commands_->DriverSummaryItem());
+    commands_->DriverSummaryItem()->setChecked(view.driverSummary);
+  }
+  if (view.driverSummary) OpenDriverSummary();
   if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
 }
 
@@ -242,13 +260,28 @@ void MainWindow::ApplyListFont() {
   LayOut();
 }
 
-// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30.
+// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30. The other
+// columns keep the width designed or dragged, widened where their widest text needs more; the
+// driver's only as far as the comment keeps its designed width.
 void MainWindow::FitColumns(int resizedSection) {
+  constexpr int kCommentWidth = 120;
   const QSignalBlocker quiet(header_);
-  if (resizedSection == 0 && header_->sectionSize(0) < 30) header_->resizeSection(0, 30);
+  if (resizedSection >= 0 && resizedSection < 5)
+    chosenWidths_[static_cast<std::size_t>(resizedSection)] =
+        std::max(header_->sectionSize(resizedSection), resizedSection == 0 ? 30 : 0);
+  const std::array<int, 6>& needed = list_->TextWidths();
   int used = 0;
-  for (int i = 0; i < 5; ++i) used += header_->sectionSize(i);
-  header_->resizeSection(5, std::max(0, list_->width() - used - 40));
+  for (int i = 0; i < 5; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    int fit = needed[c];
+    if (i == 4) fit = std::min(fit, list_->width() - 40 - used - kCommentWidth);
+    const int width = std::max(chosenWidths_[c], fit);
+    if (header_->sectionSize(i) != width) header_->resizeSection(i, width);
+    used += width;
+  }
+  const int comment = std::max(0, list_->width() - used - 40);
+  header_->resizeSection(5, comment);
+  header_->resizeSection(6, std::max(0, header_->width() - used - comment));
   list_->viewport()->update();
 }
 
@@ -309,18 +342,25 @@ void MainWindow::EditProperties() {
                            properties_->PortDevicesTaken());
 }
 
-// The summary is filled when it is shown and follows the table from then on.
+// The summary is filled when it is shown and follows the table from then on. Opened by the
+// racer, it comes to the front with the keys, so that Ctrl+C copies it straight away.
 void MainWindow::ShowDriverSummary(bool shown) {
   if (shown) {
-    summary_->Show(SummarizeDrivers(session_.Watch().Table()));
-    if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
-    summary_->show();
+    OpenDriverSummary();
+    summary_->raise();
+    summary_->activateWindow();
   } else if (summary_->isVisible()) {
     session_.ShowDriverSummary(false, summary_->geometry());
     summary_->hide();
     return;
   }
   session_.ShowDriverSummary(shown, QRect());
+}
+
+void MainWindow::OpenDriverSummary() {
+  summary_->Show(SummarizeDrivers(session_.Watch().Table()));
+  if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
+  summary_->show();
 }
 
 void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {
@@ -334,10 +374,10 @@ bool MainWindow::KeyDown(QKeyEvent* event) {
       ctrlHeld_ = true;
       break;
     case Qt::Key_C:
-      if (ctrlHeld_) Copy();
+      if (ctrlHeld_ && !IsTextField(QApplication::focusWidget())) Copy();
       break;
     case Qt::Key_A:
-      if (ctrlHeld_) session_.SelectAll();
+      if (ctrlHeld_ && !IsTextField(QApplication::focusWidget())) session_.SelectAll();
       break;
     case Qt::Key_Escape:
       session_.DeselectAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 
 #include "app/LapButtonPresses.h"
 #include "app/RunSession.h"
@@ -68,6 +69,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void Copy();
   void EditProperties();
   void ShowDriverSummary(bool shown);
+  void OpenDriverSummary();
   void TakeLapAt(std::optional<uint64_t> stamp);
   bool KeyDown(QKeyEvent* event);
   void KeyUp(QKeyEvent* event);
@@ -80,6 +82,9 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   bool ctrlHeld_ = false;
   bool shownOnce_ = false;
   uint64_t shownRevision_ = ~uint64_t{0};
+  // The widths of the first five columns as designed or as the user last dragged them; a column
+  // is never narrower than its widest text.
+  std::array<int, 5> chosenWidths_{40, 60, 90, 90, 70};
 
   QWidget* client_ = nullptr;
   QFrame* bevel_ = nullptr;

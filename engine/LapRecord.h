@@ -6,7 +6,7 @@ namespace corvalen {
 
 // One row of the lap table: the six fields shown in the list and saved to the lap data file, and
 // the display row, a stored text that only lap capture and the line commands rebuild (the
-// clipboard copies it as it stands, so an edit made since shows there only after a rebuild).
+// clipboard copies a fresh join of the fields instead, so that it holds what the list shows).
 struct LapRecord {
   std::string display;
   std::string lap;      // " " and the row number; empty in a fresh base row

@@ -7,8 +7,9 @@
 
 namespace corvalen {
 
-// The stored display rows of the selected rows, in table order, each followed by CR LF; nothing
-// when no row is selected (the clipboard then keeps what it held).
+// The selected rows as the list shows them, in table order: each row's six fields in the display
+// row's form (two spaces before the number, TAB-separated), followed by CR LF; nothing when no row
+// is selected (the clipboard then keeps what it held).
 std::optional<std::string> CopyText(const LapTable& table);
 
 }  // namespace corvalen

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QtMath>
 
 #include "base/DesignUi.h"
 
@@ -46,18 +47,94 @@ LapListView::LapListView(QHeaderView* header, QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   verticalScrollBar()->setSingleStep(1);
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
-          qOverload<>(&QWidget::update));
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    MeasureShownRows();
+    viewport()->update();
+  });
 }
 
 void LapListView::SetListFont(const QFont& font) {
   setFont(font);
   viewport()->setFont(font);
-  // A row is as high as the font's size in pixels (points x pixels per inch / 72, rounded), not
-  // the font's full line height.
-  rowHeight_ = std::max(1, font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height());
+  // A row is at least as high as the font's size in pixels (points x pixels per inch / 72,
+  // rounded), not the font's full line height.
+  fontPixels_ = std::max(1, font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height());
+  const QFontMetricsF metrics(font);
+  widestDigit_ = '0';
+  for (char d = '1'; d <= '9'; ++d)
+    if (metrics.horizontalAdvance(QLatin1Char(d)) >
+        metrics.horizontalAdvance(QLatin1Char(widestDigit_)))
+      widestDigit_ = d;
+  gap_ = std::max(3, qCeil(QFontMetricsF(font).horizontalAdvance(QLatin1Char(' '))));
+  boxes_.clear();
+  widest_ = {};
+  above_ = below_ = 0;
+  MeasureShownRows();
   UpdateScrollRange();
   viewport()->update();
+}
+
+const LapListView::TextBox& LapListView::Measure(const std::string& text, bool bold) {
+  std::string shape = text;
+  for (char& c : shape)
+    if (c >= '0' && c <= '9') c = widestDigit_;
+  shape += bold ? '\1' : '\0';
+  // Typed texts pass through here keystroke by keystroke; a cache that has grown past any run's
+  // need starts afresh.
+  if (boxes_.size() > 100000) boxes_.clear();
+  auto [at, fresh] = boxes_.try_emplace(shape);
+  if (fresh) {
+    shape.pop_back();
+    QFont face = font();
+    face.setBold(bold);
+    const QFontMetricsF metrics(face);
+    const QString local = Local(shape);
+    const QRectF ink = metrics.tightBoundingRect(local);
+    at->second = {qCeil(std::max(metrics.horizontalAdvance(local), ink.right())), -ink.top(),
+                  ink.bottom()};
+  }
+  return at->second;
+}
+
+// Widths and heights follow the texts in view, measured as rows come into view: a full table
+// costs no more than a short one. They only grow during a run, so that the columns and rows stay
+// put while the list scrolls, and start afresh with a new run and a new font.
+void LapListView::MeasureShownRows() {
+  if (!table_ || table_->Count() == 0) return;
+  if (table_->Count() == 1) {
+    widest_ = {};
+    above_ = below_ = 0;
+  }
+  const int first = verticalScrollBar()->value();
+  const int last = std::min(table_->Last(), first + VisibleRows());
+  const auto measure = [this](int row) {
+    const LapRecord& record = table_->Row(row);
+    const bool bold = row == marks_.overall || marks_.IsDriverBest(row);
+    for (int c = 0; c < 6; ++c) {
+      const std::string& text = Column(record, c);
+      if (text.empty()) continue;
+      const TextBox& box = Measure(text, bold);
+      auto& widest = widest_[static_cast<std::size_t>(c)];
+      widest = std::max(widest, box.width);
+      above_ = std::max(above_, box.above);
+      below_ = std::max(below_, box.below);
+    }
+  };
+  // The rows in view, and the current lap, which every new row starts as.
+  for (int row = first; row <= last; ++row) measure(row);
+  if (table_->Last() > last) measure(table_->Last());
+  std::array<int, 6> widths{};
+  for (std::size_t c = 0; c < widths.size(); ++c)
+    if (widest_[c] > 0) widths[c] = widest_[c] + gap_;
+  // The text's ink starts a pixel below the row's top, as the design draws it.
+  const qreal baseline = 1 + qCeil(above_ > 0 ? above_ : QFontMetricsF(font()).ascent());
+  const int height = std::max(fontPixels_, static_cast<int>(baseline) + qCeil(below_));
+  if (widths == textWidths_ && height == rowHeight_ && baseline == baseline_) return;
+  textWidths_ = widths;
+  rowHeight_ = height;
+  baseline_ = baseline;
+  UpdateScrollRange();
+  emit FitChanged();
 }
 
 int LapListView::VisibleRows() const { return std::max(1, viewport()->height() / rowHeight_); }
@@ -75,6 +152,7 @@ void LapListView::Refresh() {
     shownFocus_ = table_->Focus();
     if (shownFocus_ >= 0) EnsureVisible(shownFocus_);
   }
+  MeasureShownRows();
   viewport()->update();
 }
 
@@ -95,6 +173,7 @@ int LapListView::RowAt(int y) const {
 void LapListView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollRange();
+  MeasureShownRows();
 }
 
 void LapListView::paintEvent(QPaintEvent*) {
@@ -126,11 +205,11 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
   for (int c = 0; c < 6; ++c) {
     const int width = header_->sectionSize(c);
     if (width > 0) {
-      // Left-aligned from the cell's edge, one pixel down, cut at the cell's right edge.
+      // Left-aligned from the cell's edge, cut a gap short of the next column.
       const QRect cell(x, rect.top(), width, rect.height());
       painter.save();
-      painter.setClipRect(cell);
-      DrawCellText(painter, cell.adjusted(0, 1, 0, 0), Local(Column(record, c)));
+      painter.setClipRect(cell.adjusted(0, 0, -gap_, 0));
+      DrawCellText(painter, cell, Local(Column(record, c)));
       painter.restore();
     }
     x += width;
@@ -145,20 +224,20 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
   }
 }
 
-// A text a little too wide for its cell (a five-digit lap number, a long time of day) is drawn
-// condensed, down to three quarters of its width; what is wider still is cut at the cell's edge.
-void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QString& text) {
+// Every text of the list stands on one baseline, low enough for the tallest glyph shown. A text a
+// little too wide for a column the user narrowed is drawn condensed, down to three quarters of its
+// width; what is wider still is cut a gap short of the next column.
+void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QString& text) const {
+  const qreal y = cell.top() + baseline_;
   const qreal needed = painter.fontMetrics().horizontalAdvance(text);
-  const qreal room = cell.width() - 1;
+  const qreal room = cell.width() - gap_;
   if (needed <= room || room <= 0) {
-    painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.drawText(QPointF(cell.left(), y), text);
     return;
   }
-  const qreal squeeze = std::max<qreal>(0.75, room / needed);
   painter.translate(cell.left(), 0);
-  painter.scale(squeeze, 1.0);
-  painter.drawText(QRectF(0, cell.top(), needed, cell.height()),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+  painter.scale(std::max<qreal>(0.75, room / needed), 1.0);
+  painter.drawText(QPointF(0, y), text);
 }
 
 void LapListView::ClickRow(int row, Qt::KeyboardModifiers modifiers) {

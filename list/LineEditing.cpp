@@ -51,12 +51,29 @@ void DeleteLines(Stopwatch& sw) {
   if (removedAny) sw.ShowFields({});
 }
 
+// The row the "Data Edit" fields show, known by its lap number text (" 6" is row 6; the fresh base
+// row, the one row without a number, is shown with an empty one); -1 when no row matches.
+int ShownRow(const Stopwatch& sw) {
+  const LapTable& table = sw.Table();
+  const std::string& lap = sw.Fields().lap;
+  for (int i = 0; i < table.Count(); ++i)
+    if (table.Row(i).lap == lap && (!lap.empty() || table.Row(i).time == "Ready")) return i;
+  return -1;
+}
+
 void InsertLine(Stopwatch& sw) {
   const LapTable& table = sw.Table();
   int first = 0;
   while (first < table.Count() && !table.IsSelected(first)) ++first;
   if (first == table.Count()) return;
-  sw.InsertRow(first, kAddedMark);
+  const int shown = ShownRow(sw);
+  if (!sw.InsertRow(first, kAddedMark)) return;
+  // The fields go on showing the same row, which the insert may have moved down and renumbered.
+  if (shown >= first) {
+    DataEditFields fields = sw.Fields();
+    fields.lap = table.Row(shown + 1).lap;
+    sw.ShowFields(std::move(fields));
+  }
 }
 
 }  // namespace corvalen

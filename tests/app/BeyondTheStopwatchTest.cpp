@@ -1,5 +1,6 @@
 // The driver summary, spoken lap times, the CSV export and the file that remembers the choices.
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -51,6 +52,40 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     Session().DeleteLines();
     QCOMPARE(Summary()->Table()->rowCount(), 1);
     QCOMPARE(Cell(0, 1), QStringLiteral("1"));
+  }
+
+  // Opened from the menu, the summary comes to the front with the keys; Ctrl+C copies all of it
+  // whenever its window is active, wherever its focus is.
+  void summaryCopiesWheneverItsWindowIsActive_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("just opened from the View menu") << "opened";
+    QTest::newRow("nothing focused") << "none";
+    QTest::newRow("the table, no cell current") << "table";
+    QTest::newRow("a cell clicked") << "cell";
+  }
+  void summaryCopiesWheneverItsWindowIsActive() {
+    QFETCH(QString, focus);
+    LapFor("Ann", 0);
+    LapFor("Ann", 62000);
+    SummaryItem()->trigger();
+    DriverSummary* summary = Summary();
+    QTRY_COMPARE(summary->Table()->rowCount(), 1);
+    if (focus != QLatin1String("opened")) summary->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), summary);
+    QTableWidget* table = summary->Table();
+    if (focus == QLatin1String("none") && summary->focusWidget())
+      summary->focusWidget()->clearFocus();
+    if (focus == QLatin1String("table")) {
+      table->setCurrentIndex(QModelIndex());
+      table->setFocus();
+    }
+    if (focus == QLatin1String("cell"))
+      QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                        table->visualRect(table->model()->index(0, 1)).center());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : summary;
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), summary->RowsText());
   }
 
   void lapTimesAreSpokenOnlyWhenAskedFor() {

@@ -17,6 +17,8 @@ TEST(LongTimeText, HoursSeparatorMinutesSecondsAndTheDayPeriodWhereTheLocaleUses
       {"ja_JP", 9, "9:05:09"},      {"es_ES", 14, "14:05:09"},     {"ko_KR", 14, "오후 2:05:09"},
       {"ko_KR", 9, "오전 9:05:09"}, {"zh_TW", 14, "下午 2:05:09"}, {"de_DE", 9, "09:05:09"},
       {"ar_EG", 14, "2:05:09 م"},   {"fi_FI", 14, "14.05.09"},     {"da_DK", 9, "09.05.09"},
+      {"fr_CA", 14, "14:05:09"},    {"fr_CA", 9, "09:05:09"},      {"el_GR", 14, "2:05:09 μ.μ."},
+      {"bg_BG", 14, "14:05:09"},
   };
   for (const auto& c : cases) {
     const QLocale locale(QString::fromLatin1(c.locale));

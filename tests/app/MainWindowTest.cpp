@@ -16,7 +16,9 @@
 
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
+#include "base/LocalText.h"
 #include "base/TickCount.h"
+#include "engine/LapStats.h"
 #include "engine/TimeText.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
@@ -175,6 +177,79 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(QApplication::focusWidget(), LapButton());
   }
 
+  // In a text field Ctrl+A, C, V and X work on the field's text, and the rows stay as they were;
+  // elsewhere Ctrl+A selects every row and Ctrl+C copies the selected ones.
+  void ctrlKeysBelongToTheTextFieldWithTheFocus_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("allRowsSelected");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("driverOfRow1");
+    QTest::addColumn<QString>("commentOfRow1");
+    const QString before = QStringLiteral("before");
+    const QString row1 = QStringLiteral("  1\t");  // the start of row 1's copied line
+    QTest::newRow("Ctrl+A in Driver") << "driver" << int(Qt::Key_A) << false << before << "Lee"
+                                      << "";
+    QTest::newRow("Ctrl+C in Driver") << "driver" << int(Qt::Key_C) << false << "Lee"
+                                      << "Lee"
+                                      << "";
+    QTest::newRow("Ctrl+X in Driver") << "driver" << int(Qt::Key_X) << false << "Lee"
+                                      << ""
+                                      << "";
+    QTest::newRow("Ctrl+V in Comment") << "comment" << int(Qt::Key_V) << false << before << "Lee"
+                                       << "before";
+    QTest::newRow("Ctrl+A in Comment") << "comment" << int(Qt::Key_A) << false << before << "Lee"
+                                       << "";
+    QTest::newRow("Ctrl+A on the list") << "list" << int(Qt::Key_A) << true << before << "Lee"
+                                        << "";
+    QTest::newRow("Ctrl+C on the list") << "list" << int(Qt::Key_C) << false << row1 << "Lee"
+                                        << "";
+    QTest::newRow("Ctrl+C on LAP") << "lap" << int(Qt::Key_C) << false << row1 << "Lee"
+                                   << "";
+  }
+  void ctrlKeysBelongToTheTextFieldWithTheFocus() {
+    QFETCH(QString, target);
+    QFETCH(int, key);
+    QFETCH(bool, allRowsSelected);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, driverOfRow1);
+    QFETCH(QString, commentOfRow1);
+    Session().Start();
+    Session().Start();
+    Session().Start();
+    Session().Selection().FocusOnly(1);
+    Session().ShowFocusedRow();
+    auto boxes = main->findChildren<QComboBox*>();
+    QComboBox* driver = boxes.at(0);
+    driver->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Lee"));
+    QCOMPARE(Watch().Table().Row(1).driver, std::string("Lee"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+
+    QWidget* widget = target == QLatin1String("driver")    ? static_cast<QWidget*>(driver)
+                      : target == QLatin1String("comment") ? static_cast<QWidget*>(boxes.at(1))
+                      : target == QLatin1String("list")    ? static_cast<QWidget*>(List())
+                                                           : static_cast<QWidget*>(LapButton());
+    widget->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), widget);
+    if (auto* box = qobject_cast<QComboBox*>(widget)) box->lineEdit()->selectAll();
+    QTest::keyPress(widget, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(widget, Qt::Key(key), Qt::ControlModifier);
+    QTest::keyRelease(widget, Qt::Key_Control);
+
+    bool all = true;
+    for (int i = 0; i < Rows(); ++i) all = all && Watch().Table().IsSelected(i);
+    QCOMPARE(all, allRowsSelected);
+    QVERIFY2(QGuiApplication::clipboard()->text().startsWith(clipboard),
+             qPrintable(QGuiApplication::clipboard()->text()));
+    QCOMPARE(QString::fromStdString(Watch().Table().Row(1).driver), driverOfRow1);
+    QCOMPARE(QString::fromStdString(Watch().Table().Row(1).comment), commentOfRow1);
+    if (key == Qt::Key_A && qobject_cast<QComboBox*>(widget)) {
+      auto* edit = qobject_cast<QComboBox*>(widget)->lineEdit();
+      QCOMPARE(edit->selectedText(), edit->text());
+    }
+  }
+
   void wideningTheWindowWidensTheStretchingControls() {
     QHeaderView* header = Header();
     QWidget* list = List();
@@ -184,7 +259,15 @@ class MainWindowTest : public QObject, test::WindowFixture {
     const int listWidth = list->width(), comment = header->sectionSize(5);
     const int groupWidth = group->width(), driverWidth = driver->width(), lapWidth = lap->width();
     QCOMPARE(listWidth, main->centralWidget()->width() + 8 - 30);
-    QCOMPARE(comment, listWidth - (40 + 60 + 90 + 90 + 70) - 40);
+    int firstFive = 0;
+    const int designed[] = {40, 60, 90, 90, 70};
+    for (int i = 0; i < 5; ++i) {
+      QVERIFY(header->sectionSize(i) >= designed[i]);
+      firstFive += header->sectionSize(i);
+    }
+    QCOMPARE(comment, listWidth - firstFive - 40);
+    // The header runs to the list's right edge.
+    QCOMPARE(header->sectionViewportPosition(6) + header->sectionSize(6), header->width());
 
     const int n = 37;
     main->resize(main->width() + n, main->height());
@@ -217,6 +300,110 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(header->sectionSize(5), 0);
   }
 
+  // Every text in view fits its column with room to spare before the next one, and its glyphs fit
+  // the row: drivers in Hangul and Greek, bold best laps, a column dragged too narrow.
+  void columnsAndRowsFitTheirTexts() {
+    auto* driver = main->findChildren<QComboBox*>().at(0);
+    QHeaderView* header = Header();
+    const QString longName = QStringLiteral(u"Αλέξανδρος Παπαδόπουλος-Νικολαΐδης");
+    const auto fits = [&](bool driverFits) {
+      Session().DisplayTick();
+      const QFont font = List()->font();
+      QFont bold = font;
+      bold.setBold(true);
+      const BestLaps best = FindBestLaps(Watch().Table());
+      const int first = List()->RowAt(0);
+      int last = List()->RowAt(List()->viewport()->height() - 1);
+      if (last < 0) last = Rows() - 1;
+      QVERIFY(first >= 0);
+      for (int row = first; row <= last; ++row) {
+        const LapRecord& r = Watch().Table().Row(row);
+        const QFontMetricsF metrics(row == best.overall || best.IsDriverBest(row) ? bold : font);
+        const std::string* texts[] = {&r.lap, &r.time, &r.split, &r.lapTime, &r.driver, &r.comment};
+        for (int c = 0; c < 6; ++c) {
+          const QString text = Local(*texts[c]);
+          if (text.isEmpty()) continue;
+          const QString where = QStringLiteral("row %1 column %2: ").arg(row).arg(c) + text;
+          QVERIFY2(metrics.tightBoundingRect(text).height() + 1 <= List()->RowHeight(),
+                   qPrintable(where));
+          if (c < 4 || (c == 4 && driverFits))
+            QVERIFY2(metrics.horizontalAdvance(text) + 3 <= header->sectionSize(c),
+                     qPrintable(where));
+        }
+      }
+    };
+    const auto lap = [&] {
+      clock.tick += 61234;
+      Session().Start();
+    };
+    lap();
+    driver->setFocus();
+    driver->lineEdit()->insert(QStringLiteral(u"김민준"));
+    lap();
+    lap();
+    fits(true);
+
+    // A column dragged narrower than its text springs back to the text; wider stays wider.
+    header->resizeSection(1, 20);
+    fits(true);
+    header->resizeSection(1, 150);
+    QCOMPARE(header->sectionSize(1), 150);
+    header->resizeSection(1, 60);
+
+    // A long driver takes no room from the comment's designed width...
+    driver->lineEdit()->insert(longName);
+    lap();
+    fits(false);
+    QCOMPARE(header->sectionSize(4), 70);
+    // ...and fits once the window is wide enough.
+    main->resize(main->width() + 400, main->height());
+    QTRY_VERIFY(header->sectionSize(5) >= 120);
+    fits(true);
+  }
+
+  // Tab and Shift+Tab leave a pick list whose list is open as they leave a closed one: the list
+  // closes, the typed text stays, the focus moves on.
+  void tabMovesOnFromAnOpenPickList_data() {
+    QTest::addColumn<int>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("focusedBox");  // -1: neither box
+    QTest::newRow("Tab from Driver") << 0 << int(Qt::Key_Tab) << 1;
+    QTest::newRow("Shift+Tab from Comment") << 1 << int(Qt::Key_Backtab) << 0;
+  }
+  void tabMovesOnFromAnOpenPickList() {
+    QFETCH(int, box);
+    QFETCH(int, key);
+    QFETCH(int, focusedBox);
+    StopWindow();
+    StartWindow(nullptr, kNowherePorts, nullptr,
+                {{"Drivers.txt", "Ann\r\nBob\r\n"}, {"Comments.txt", "wet\r\ndry\r\n"}});
+    auto boxes = main->findChildren<QComboBox*>();
+    QComboBox* field = boxes.at(box);
+    field->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, QStringLiteral("x"));
+    field->showPopup();
+    QTRY_VERIFY(field->view()->isVisible());
+    QTest::keyClick(field->view(), Qt::Key(key),
+                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    QTRY_VERIFY(!field->view()->isVisible());
+    QCOMPARE(field->currentText(), QStringLiteral("x"));
+    QTRY_COMPARE(QApplication::focusWidget(), boxes.at(focusedBox));
+  }
+
+  // The program's picture is drawn whole: nothing of it touches the picture's edges, where the
+  // about box would cut it.
+  void programIconIsWholeInsideItsPicture() {
+    const QImage icon =
+        QImage(QStringLiteral(":/icons/corvalen.png")).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!icon.isNull());
+    for (int i = 0; i < icon.width(); ++i) {
+      QCOMPARE(qAlpha(icon.pixel(i, icon.height() - 1)), 0);
+      QCOMPARE(qAlpha(icon.pixel(0, i)), 0);
+      QCOMPARE(qAlpha(icon.pixel(icon.width() - 1, i)), 0);
+    }
+  }
+
   void typingInTheDataEditGroupStoresIntoTheFocusedRow() {
     Session().Start();
     Session().Start();
@@ -245,7 +432,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Trigger(QStringLiteral("Copy(&C)"));
     const QString text = QGuiApplication::clipboard()->text();
     QVERIFY(text.startsWith(QStringLiteral("  0\t")));
-    QVERIFY(text.endsWith(QStringLiteral("\r\n\r\n")));
+    QVERIFY(text.endsWith(QStringLiteral("\r\n  1\tRunning\t\t\t\t\r\n")));
   }
 
   void insertAndDeleteFromTheMenus() {

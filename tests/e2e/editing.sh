@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Laps from the keyboard with automatic saving: the lap data file is read back after every lap.
-# Then a driver typed into the Data Edit group, Ctrl+A, Ctrl+C and the clipboard read back.
+# Then Ctrl+A, Ctrl+C and the clipboard read back; a driver typed into the Data Edit group for a
+# finished row, with Ctrl+A in the field, and the copy read back again.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 [ -x "${1:-}" ] || { echo "usage: editing.sh path/to/corvalen" >&2; exit 2; }
@@ -26,6 +27,29 @@ e2e_until 40 "clipboard rows: $(xclip -o -selection clipboard 2>/dev/null | od -
 clip=$(xclip -o -selection clipboard 2>/dev/null | od -c)
 copied=$(xclip -o -selection clipboard 2>/dev/null)
 printf '%s' "$copied" | head -n 1 | grep -q $'^  0\t.*\t00:00:00.000\t00:00:00.000\t\t\r$' || e2e_fail "first copied row: $clip"
+
+# A driver typed for a finished row while the watch runs: Ctrl+A in the Driver field selects the
+# field's text (not every row), the name lands on the row the fields show, and the copy of every
+# row holds the list's texts, the new driver included.
+e2e_click_from_bottom "$win" 200 262  # row 0 of the list
+sleep 0.2
+xdotool key Down
+sleep 0.2
+e2e_click_from_bottom "$win" 300 90  # the Driver field, which shows row 1
+sleep 0.2
+xdotool type --delay 30 "old"
+xdotool key ctrl+a
+xdotool type --delay 30 "Zed"
+sleep 0.2
+xdotool key Escape
+sleep 0.2
+xdotool key ctrl+a ctrl+c
+zed_copied() { xclip -o -selection clipboard 2>/dev/null | grep -q $'^  1\t.*\tZed\t\r$'; }
+e2e_until 40 "row 1's new driver is not in the copy: $(xclip -o -selection clipboard 2>/dev/null | od -c)" zed_copied
+copied=$(xclip -o -selection clipboard 2>/dev/null)
+clip=$(printf '%s' "$copied" | od -c)
+printf '%s\n' "$copied" | grep -q $'^  4\tRunning\t\t\t\t\r$' || e2e_fail "the current lap took a name: $clip"
+[ "$(printf '%s\n' "$copied" | grep -c 'Zed')" -eq 1 ] || e2e_fail "Zed on more than one row: $clip"
 
 e2e_quit "$E2E_APP" "$win"
 echo "editing end-to-end: ok"

@@ -1,5 +1,4 @@
 #include "list/CsvExport.h"
-
 #include "tests/list/ListFixture.h"
 
 namespace corvalen {
@@ -31,6 +30,44 @@ TEST_F(CsvExportTest, HeaderAloneWithoutFinishedLapsAndTextsTurnedToUtf8) {
   Run({1000});
   const std::string csv = FormatCsv(sw.Table(), [](const std::string& t) { return "<" + t + ">"; });
   EXPECT_NE(csv.find(",<x>,"), std::string::npos) << csv;
+}
+
+// A text cell that a spreadsheet would run as a formula goes out behind an apostrophe; numbers,
+// and texts that only hold such a character further in, go out as they are.
+TEST_F(CsvExportTest, TextsThatWouldRunAsFormulasGetAnApostrophe) {
+  const struct {
+    const char* text;
+    const char* cell;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"+cmd", "'+cmd"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tindent", "'\tindent"},
+      {"\rline", "\"'\rline\""},
+      {"-12", "-12"},
+      {"+3.5", "+3.5"},
+      {"-", "'-"},
+      {"-.5", "'-.5"},
+      {"1-2", "1-2"},
+      {"a=b", "a=b"},
+      {"", ""},
+  };
+  host.clock = "=NOW()";
+  for (const auto& c : cases) {
+    Stopwatch run{settings, host};
+    run.Reset(0);
+    run.SetCurrentDriver(c.text);
+    run.SetPendingComment(c.text);
+    run.LapCapture(0);
+    run.LapCapture(1000);
+    const std::string csv = FormatCsv(run.Table(), &Same);
+    const std::string start = csv.substr(csv.find("\r\n") + 2);
+    EXPECT_EQ(
+        start.substr(0, start.find("\r\n1,") + 2),
+        std::string("0,'=NOW(),00:00:00.000,00:00:00.000,0.000,") + c.cell + "," + c.cell + "\r\n")
+        << c.text;
+  }
 }
 
 }  // namespace

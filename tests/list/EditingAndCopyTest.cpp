@@ -89,7 +89,9 @@ TEST_F(EditingTest, LastOnTheBaseRowAlone) {
   EXPECT_TRUE(sw.Table().IsSelected(0));
 }
 
-TEST_F(EditingTest, CopyTakesStoredDisplayRowsInTableOrder) {
+// The copy holds what the list shows: edits made in Data Edit since a row was finished, the
+// current lap and the stop mark, while running and after Stop, whatever the order of selection.
+TEST_F(EditingTest, CopyHoldsWhatTheListShowsInTableOrder) {
   host.clock = "10:00:00";
   sw.SetCurrentDriver("Kim");
   Run({1000, 2500});
@@ -97,21 +99,28 @@ TEST_F(EditingTest, CopyTakesStoredDisplayRowsInTableOrder) {
   EXPECT_FALSE(CopyText(sw.Table()).has_value()) << "nothing selected: the clipboard is left alone";
 
   Select({2, 0});
-  StoreDriver(sw, "Edited");  // shows in the list, not in the copy until a rebuild
+  StoreDriver(sw, "Edited");
   EXPECT_EQ(*CopyText(sw.Table()),
             "  0\t10:00:00\t00:00:00.000\t00:00:00.000\tKim\t\r\n"
-            "  2\t10:00:00\t00:00:02.500\t00:00:01.500\tKim\t\r\n");
+            "  2\t10:00:00\t00:00:02.500\t00:00:01.500\tEdited\t\r\n");
 
   SelectAll(sw);
-  EXPECT_EQ(CopyText(sw.Table())->substr(CopyText(sw.Table())->size() - 4), "\r\n\r\n")
-      << "the current lap copies as an empty line";
+  const std::string all = *CopyText(sw.Table());
+  EXPECT_EQ(all.substr(all.rfind("  3\t")), "  3\tRunning\t\t\tKim\t\r\n")
+      << "the current lap as the list shows it";
 
-  sw.Selection().DeselectAll();
-  DeleteLines(sw);  // deletes nothing but rebuilds every display row
-  Select({2, 3});
+  host.tick = 4000;
+  sw.Stop();
+  Select({3});
+  StoreComment(sw, "(Stop) wet");
+  Select({4, 3});
   EXPECT_EQ(*CopyText(sw.Table()),
-            "  2\t10:00:00\t00:00:02.500\t00:00:01.500\tEdited\t\r\n"
-            "  3\tRunning\t\t\tKim\t\r\n");
+            "  3\t10:00:00\t00:00:04.000\t00:00:01.500\tKim\t(Stop) wet\r\n"
+            "  4\tEnd\t\t\t\t\r\n");
+
+  Select({0});
+  StoreDriver(sw, "Lee");  // after Stop too
+  EXPECT_EQ(*CopyText(sw.Table()), "  0\t10:00:00\t00:00:00.000\t00:00:00.000\tLee\t\r\n");
 }
 
 }  // namespace

@@ -116,6 +116,46 @@ class LapListViewTest : public QObject {
     QCOMPARE(actual, selected);
     QCOMPARE(sw.Table().Focus(), focus);
   }
+
+  // Columns fit the texts that have been in view, and keep that width while the list scrolls
+  // on; a new run starts them afresh.
+  void columnsGrowWithTheRowsScrolledIntoView() {
+    Settings settings;
+    settings.LapSoundMode = std::string("0");
+    test::FakeHost host;
+    Stopwatch sw(settings, host);
+    sw.Reset(0);
+    for (uint32_t t = 0; sw.Table().Count() < kRows; t += 1000) sw.LapCapture(t);
+    sw.SetDriverOf(20, "A driver with a long name");
+
+    QWidget window;
+    QHeaderView header(Qt::Horizontal, &window);
+    QStandardItemModel columns(0, 6);
+    header.setModel(&columns);
+    LapListView view(&header, &window);
+    view.SetTable(&sw.Selection());
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    view.SetListFont(font);
+    view.setGeometry(0, 16, 400, view.HeightForRows(kVisible));
+    window.resize(400, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    view.Refresh();
+    QCOMPARE(view.TextWidths()[4], 0);  // no driver in view
+
+    view.verticalScrollBar()->setValue(18);
+    const int wide = view.TextWidths()[4];
+    QVERIFY(wide >
+            QFontMetrics(font).horizontalAdvance(QStringLiteral("A driver with a long name")));
+    view.verticalScrollBar()->setValue(0);
+    QCOMPARE(view.TextWidths()[4], wide);
+
+    host.answer = true;
+    sw.Clear();
+    view.Refresh();
+    QCOMPARE(view.TextWidths()[4], 0);
+  }
 };
 
 QTEST_MAIN(LapListViewTest)

@@ -1,5 +1,6 @@
 #include "engine/TimeText.h"
 #include "list/LineEditing.h"
+#include "list/RecordEditing.h"
 #include "tests/list/ListFixture.h"
 
 namespace corvalen {
@@ -123,6 +124,37 @@ TEST_F(LineEditingTest, InsertLineAboveTheFirstSelectedRow) {
     EXPECT_TRUE(sw.Table().IsSelected(c.at + 1));
     EXPECT_EQ(Row(4).time, "Running");
     EXPECT_EQ(Row(4).lap, " 4");
+  }
+}
+
+// Data Edit goes on showing the row it showed, with the number that row has after the insert.
+TEST_F(LineEditingTest, InsertKeepsTheFieldsOnTheRowTheyShow) {
+  const struct {
+    const char* name;
+    int laps;  // finished laps before the insert; 0: not started
+    int shown;
+    std::initializer_list<int> selected;
+    int shownAfter;
+  } cases[] = {{"the shown row itself moves down", 6, 6, {6}, 7},
+               {"a row below the shown one", 6, 2, {4}, 2},
+               {"above the shown row, itself not selected", 6, 5, {1, 3}, 6},
+               {"the current lap", 2, 3, {3}, 4},
+               {"the fresh base row before the start", 0, 0, {0}, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stopwatch run{settings, host};
+    run.Reset(0);
+    for (int lap = 0; c.laps > 0 && lap <= c.laps; ++lap) run.LapCapture(1000u * lap);
+    run.Selection().FocusOnly(c.shown);
+    ShowFocusedRow(run);
+    const DataEditFields before = run.Fields();
+    run.Selection().DeselectAll();
+    for (int r : c.selected) run.Selection().SetSelected(r, true);
+    InsertLine(run);
+    EXPECT_EQ(run.Fields().lap, " " + std::to_string(c.shownAfter));
+    EXPECT_EQ(run.Fields().lap, run.Table().Row(c.shownAfter).lap);
+    EXPECT_EQ(run.Fields().split, before.split);
+    EXPECT_EQ(run.Fields().lapTime, before.lapTime);
   }
 }
 
