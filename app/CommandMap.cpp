@@ -53,6 +53,8 @@ void CommandMap::BuildMenus(QMainWindow* window, const Commands& c) {
   driverSummary_->setObjectName(QStringLiteral("driverSummary"));
   speakLapTimes_ = AddToggle(view, QStringLiteral("Speak Lap Times(&S)"), c.speakLapTimes);
   speakLapTimes_->setObjectName(QStringLiteral("speakLapTimes"));
+  liveTiming_ = AddToggle(view, QStringLiteral("Live Timing(&L)"), c.liveTiming);
+  liveTiming_->setObjectName(QStringLiteral("liveTiming"));
 
   QMenu* execute = window->menuBar()->addMenu(QStringLiteral("Execute(&X)"));
   startItem_ = Add(execute, QStringLiteral("Start(&L)"), c.start);

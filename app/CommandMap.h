@@ -18,7 +18,7 @@ struct Commands {
   std::function<void()> newRun, save, exportCsv, quit;
   std::function<void()> copy, selectAll, insertLine, deleteLines, properties;
   std::function<void()> start, stop, clear, about;
-  std::function<void(bool)> driverSummary, speakLapTimes;
+  std::function<void(bool)> driverSummary, speakLapTimes, liveTiming;
 };
 
 // The window's command map: the menu bar, the tool bar and the list's popup menu. Tool bar
@@ -35,6 +35,7 @@ class CommandMap : public QObject {
   QMenu* ListMenu() const { return listMenu_; }
   QAction* DriverSummaryItem() const { return driverSummary_; }
   QAction* SpeakItem() const { return speakLapTimes_; }
+  QAction* LiveTimingItem() const { return liveTiming_; }
 
  private:
   void BuildMenus(QMainWindow* window, const Commands& commands);
@@ -51,6 +52,7 @@ class CommandMap : public QObject {
   QAction* clearPopupItem_ = nullptr;
   QAction* driverSummary_ = nullptr;
   QAction* speakLapTimes_ = nullptr;
+  QAction* liveTiming_ = nullptr;
 };
 
 }  // namespace corvalen

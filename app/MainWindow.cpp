@@ -21,6 +21,7 @@
 #include "app/DataEditPanel.h"
 #include "app/DriverSummary.h"
 #include "app/FileChoice.h"
+#include "app/LiveTimingWindow.h"
 #include "app/NoticeBar.h"
 #include "app/ReadOut.h"
 #include "app/ResetQuestion.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
   summary_ = new DriverSummary(this);
   connect(summary_, &DriverSummary::Closed, this,
           [this] { commands_->DriverSummaryItem()->setChecked(false); });
+  liveWindow_ = new LiveTimingWindow(live_, this);
   aboutBox_ = new AboutBox(this);
 
   QString why = QStringLiteral("Speech is not available here.");
@@ -189,6 +191,7 @@ Commands MainWindow::CommandsOfTheWindow() {
       .about = [this] { aboutBox_->exec(); },
       .driverSummary = [this](bool shown) { ShowDriverSummary(shown); },
       .speakLapTimes = [s](bool on) { s->SpeakLapTimes(on); },
+      .liveTiming = [this](bool on) { liveWindow_->TurnOn(on); },
   };
 }
 
@@ -223,6 +226,7 @@ void MainWindow::FirstShow() {
     commands_->DriverSummaryItem()->setChecked(view.driverSummary);
   }
   if (view.driverSummary) OpenDriverSummary();
+  liveWindow_->Restore(commands_->LiveTimingItem());
   if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/LapButtonPresses.h"
+#include "app/LiveTiming.h"
 #include "app/RunSession.h"
 #include "app/TickingMessages.h"
 
@@ -22,6 +23,7 @@ struct Commands;
 class DataEditPanel;
 class DriverSummary;
 class LapListView;
+class LiveTimingWindow;
 class PropertiesDialog;
 class ResetQuestion;
 
@@ -78,6 +80,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   SystemClock systemClock_;
   TickingMessages messages_;
   RunSession session_;
+  LiveTiming live_{session_};  // the run on the pit wall's phones
   LapButtonPresses presses_;
   bool ctrlHeld_ = false;
   bool shownOnce_ = false;
@@ -99,6 +102,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   QPushButton* lapButton_ = nullptr;  // LAP
   CommandMap* commands_ = nullptr;
   DriverSummary* summary_ = nullptr;
+  LiveTimingWindow* liveWindow_ = nullptr;
   PropertiesDialog* properties_ = nullptr;  // Form2
   ResetQuestion* resetQuestion_ = nullptr;  // Form3
   AboutBox* aboutBox_ = nullptr;

@@ -8,6 +8,8 @@ corvalen_packages=(
   qt6-speech-dev qt6-speech-flite-plugin
   qt6-serialport-dev  # the list of serial devices present
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev  # live timing: the page, its updates, the QR code
+  chromium  # the live timing page's tests run it headless
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick
   dpkg-dev desktop-file-utils appstream  # the Debian package, its desktop entry and metadata
@@ -17,6 +19,8 @@ corvalen_packages=(
 corvalen_install_deps() {
   local missing=()
   local p
+  # The page's browser tests are driven from Node; a Node that brings its own npm is kept.
+  command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
   for p in "${corvalen_packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
@@ -42,4 +46,17 @@ corvalen_install_bench_deps() {
   local status=$?
   corvalen_packages=("${saved[@]}")
   return $status
+}
+
+# The packages of the live page's browser tests (tests/live/package-lock.json). Installed again
+# only when the lock file changed since the last install.
+corvalen_install_npm() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/live"
+  if cmp -s "$dir/package-lock.json" "$dir/node_modules/.corvalen-installed-lock" 2>/dev/null; then
+    return 0
+  fi
+  echo "Installing the browser tests' npm packages"
+  (cd "$dir" && CI=true npm ci --no-audit --no-fund --loglevel=error </dev/null) &&
+    cp "$dir/package-lock.json" "$dir/node_modules/.corvalen-installed-lock"
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers point one way: each folder may include its own headers and those of the folders
 # below it, never those above. Fails with every include that reaches the wrong way.
-#   base <- settings <- engine <- list, io <- app
+#   base <- settings <- engine <- list, io, live <- app
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,8 @@ declare -A allowed=(
   [engine]="base settings engine"
   [list]="base settings engine list"
   [io]="base settings engine io"
-  [app]="base settings engine list io app"
+  [live]="base settings engine live"
+  [app]="base settings engine list io live app"
 )
 
 bad=0

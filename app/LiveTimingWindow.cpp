@@ -1,0 +1,112 @@
+#include "app/LiveTimingWindow.h"
+
+#include <qrencode.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "app/LiveTiming.h"
+
+namespace corvalen {
+
+QImage QrCodeImage(const QString& text, int module) {
+  const QByteArray bytes = text.toUtf8();
+  QRcode* code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  if (!code) return {};
+  // Four modules of white all round, as scanners expect.
+  constexpr int kQuiet = 4;
+  const int side = (code->width + 2 * kQuiet) * module;
+  QImage image(side, side, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  for (int y = 0; y < code->width; ++y)
+    for (int x = 0; x < code->width; ++x)
+      if (code->data[y * code->width + x] & 1)
+        for (int dy = 0; dy < module; ++dy)
+          for (int dx = 0; dx < module; ++dx)
+            image.setPixel((x + kQuiet) * module + dx, (y + kQuiet) * module + dy, 0xff000000u);
+  QRcode_free(code);
+  return image;
+}
+
+LiveTimingWindow::LiveTimingWindow(LiveTiming& live, QWidget* parent)
+    : QWidget(parent, Qt::Window), live_(live) {
+  setWindowTitle(QStringLiteral("Live Timing"));
+  auto* layout = new QVBoxLayout(this);
+  status_ = new QLabel(this);
+  status_->setWordWrap(true);
+  address_ = new QLabel(this);
+  address_->setObjectName(QStringLiteral("liveAddress"));
+  address_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  QFont big = address_->font();
+  big.setPointSizeF(big.pointSizeF() * 1.2);
+  big.setBold(true);
+  address_->setFont(big);
+  code_ = new QLabel(this);
+  code_->setAlignment(Qt::AlignCenter);
+  viewers_ = new QLabel(this);
+  viewers_->setObjectName(QStringLiteral("liveViewers"));
+  newKey_ = new QPushButton(QStringLiteral("New Key"), this);
+  newKey_->setToolTip(
+      QStringLiteral("Makes a new address. Pages and bookmarks with the old one stop working."));
+  auto* note = new QLabel(
+      QStringLiteral("Phones on the same network open the address or scan the code. "
+                     "The page only shows the run; nothing on it changes anything here."),
+      this);
+  note->setWordWrap(true);
+  layout->addWidget(status_);
+  layout->addWidget(address_);
+  layout->addWidget(code_, 1);
+  layout->addWidget(viewers_);
+  layout->addWidget(newKey_, 0, Qt::AlignLeft);
+  layout->addWidget(note);
+  connect(newKey_, &QPushButton::clicked, &live_, &LiveTiming::NewKey);
+  connect(&live_, &LiveTiming::StateChanged, this, &LiveTimingWindow::ShowState);
+  ShowState();
+  resize(380, 480);
+}
+
+void LiveTimingWindow::TurnOn(bool on) {
+  live_.TurnOn(on);
+  if (!on) {
+    hide();
+    return;
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void LiveTimingWindow::Restore(QAction* item) {
+  live_.Restore();
+  const QSignalBlocker quiet(item);
+  item->setChecked(live_.On());
+}
+
+void LiveTimingWindow::ShowState() {
+  const bool serving = live_.On() && live_.Listening();
+  if (!live_.On())
+    status_->setText(QStringLiteral("Live timing is off. Turn it on with View > Live Timing."));
+  else if (!live_.Problem().isEmpty())
+    status_->setText(live_.Problem());
+  else
+    status_->setText(serving ? QStringLiteral("Serving the run at:")
+                             : QStringLiteral("Starting..."));
+  const QString address = live_.On() ? live_.Address() : QString();
+  address_->setText(address);
+  address_->setEnabled(serving);
+  if (address != coded_) {
+    coded_ = address;
+    const QImage image = address.isEmpty() ? QImage() : QrCodeImage(address, 6);
+    code_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+  }
+  code_->setEnabled(serving);
+  viewers_->setText(QStringLiteral("Viewers: %1").arg(live_.Viewers()));
+  newKey_->setEnabled(live_.On());
+}
+
+}  // namespace corvalen

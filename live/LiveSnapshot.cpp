@@ -1,0 +1,100 @@
+#include "live/LiveSnapshot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "base/LocalText.h"
+#include "engine/LapStats.h"
+#include "engine/Stopwatch.h"
+#include "engine/TimeText.h"
+
+namespace corvalen {
+namespace {
+
+const char* StateName(RunState state) {
+  switch (state) {
+    case RunState::Running:
+      return "running";
+    case RunState::Stopped:
+      return "stopped";
+    case RunState::Ready:
+      break;
+  }
+  return "ready";
+}
+
+QJsonObject LapOf(const LapTable& table, int row) {
+  const LapRecord& r = table.Row(row);
+  return QJsonObject{{QStringLiteral("lap"), Local(r.lap).trimmed()},
+                     {QStringLiteral("time"), Local(r.time)},
+                     {QStringLiteral("split"), Local(r.split)},
+                     {QStringLiteral("lapTime"), Local(r.lapTime)},
+                     {QStringLiteral("driver"), Local(r.driver)},
+                     {QStringLiteral("comment"), Local(r.comment)}};
+}
+
+// The latest counted lap: the one the driver just finished.
+int LastCountedRow(const LapTable& table) {
+  for (int row = table.Last() - 1; row >= 0; --row)
+    if (CountsAsLap(table, row)) return row;
+  return -1;
+}
+
+QJsonArray DriversOf(const std::vector<DriverFigures>& figures) {
+  QJsonArray drivers;
+  for (const DriverFigures& f : figures)
+    drivers.append(QJsonObject{{QStringLiteral("driver"), Local(f.driver)},
+                               {QStringLiteral("laps"), f.laps},
+                               {QStringLiteral("best"), Local(MakeTimeFormat(f.best))},
+                               {QStringLiteral("average"), Local(MakeTimeFormat(f.average))},
+                               {QStringLiteral("last"), Local(MakeTimeFormat(f.last))},
+                               {QStringLiteral("gap"), Local(MakeTimeFormat(f.gap))}});
+  return drivers;
+}
+
+// Finished rows only: the last row is the lap still running (or the stop mark).
+QJsonArray LatestRows(const LapTable& table, const BestLaps& best, int count) {
+  QJsonArray rows;
+  for (int row = table.Last() - 1; row >= 0 && rows.size() < count; --row) {
+    QJsonObject lap = LapOf(table, row);
+    if (row == best.overall)
+      lap.insert(QStringLiteral("mark"), QStringLiteral("best"));
+    else if (best.IsDriverBest(row))
+      lap.insert(QStringLiteral("mark"), QStringLiteral("driverBest"));
+    rows.append(lap);
+  }
+  return rows;
+}
+
+}  // namespace
+
+QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows) {
+  const LapTable& table = watch.Table();
+  const std::vector<DriverFigures> figures = SummarizeDrivers(table);
+  const BestLaps best = FindBestLaps(figures);
+
+  QJsonObject run{{QStringLiteral("state"), QLatin1String(StateName(watch.State()))},
+                  {QStringLiteral("start"), static_cast<qint64>(watch.StartTick())},
+                  {QStringLiteral("held"), watch.HeldTotal()},
+                  {QStringLiteral("lastSplit"), watch.LastSplit()},
+                  {QStringLiteral("driver"), Local(table.Row(table.Last()).driver)},
+                  {QStringLiteral("drivers"), DriversOf(figures)},
+                  {QStringLiteral("laps"), LatestRows(table, best, latestRows)}};
+  // While Stopped the read-outs stand still on the stop lap, as the window's do.
+  if (watch.State() == RunState::Stopped && table.Count() >= 2) {
+    run.insert(QStringLiteral("total"), Local(table.Row(table.Count() - 2).split));
+    run.insert(QStringLiteral("lapTotal"), Local(table.Row(table.Count() - 2).lapTime));
+  }
+  if (const int last = LastCountedRow(table); last >= 0)
+    run.insert(QStringLiteral("last"), LapOf(table, last));
+  if (best.overall >= 0) run.insert(QStringLiteral("best"), LapOf(table, best.overall));
+  return QJsonDocument(run).toJson(QJsonDocument::Compact);
+}
+
+QByteArray LiveRunMessage(const QByteArray& snapshot, uint32_t tick) {
+  return QByteArrayLiteral("{\"t\":\"run\",\"tick\":") + QByteArray::number(tick) +
+         QByteArrayLiteral(",\"run\":") + snapshot + '}';
+}
+
+}  // namespace corvalen

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace corvalen {
+
+class Stopwatch;
+
+// What a live page needs to show the run, as one JSON object: the state and the values the page
+// runs its read-outs from (the start tick, the held total and the last split, so the phone
+// computes them itself between messages), the last and best lap, the driver summary and the
+// latest finished rows, newest first. Every time text is the one the window shows. The same run
+// gives the same bytes, so an unchanged run is never sent again.
+inline constexpr int kLiveLatestRows = 30;
+QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows = kLiveLatestRows);
+
+// The message that carries a snapshot, stamped with the tick it was sent at.
+QByteArray LiveRunMessage(const QByteArray& snapshot, uint32_t tick);
+
+}  // namespace corvalen

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The live page in a real headless browser while the real program runs: it shows the laps taken
+# in the program, its driver summary matches the program's, it says so when the server is turned
+# off and shows the run again when it comes back.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+[ -x "${1:-}" ] || { echo "usage: live_page.sh corvalen" >&2; exit 2; }
+source "$here/../../scripts/deps.sh"
+corvalen_install_npm >/dev/null || e2e_fail "the browser tests' packages could not be installed"
+
+e2e_start_x
+e2e_prepare "$1"
+e2e_write_cfg 0 "$E2E_WORK/"
+# Loopback only, on a port of its own; the key as a racer's bookmark would keep it.
+port=$((20000 + RANDOM % 30000))
+key=e2eKey0123456789abcdef
+printf '[LiveTiming]\nOn=true\nPort=%s\nKey=%s\nAddress=127.0.0.1\n' "$port" "$key" >"$E2E_WORK/corvalen.ini"
+e2e_start_app
+win=$(e2e_main_window) || exit 1
+e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
+height=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
+
+coproc PAGE { cd "$here/../live" && exec node page.mjs 2>&1; }
+E2E_PIDS+=($PAGE_PID)
+ask() {  # ask COMMAND...: what the page shows; fails the test unless it answers ok
+  local answer
+  echo "$*" >&"${PAGE[1]}"
+  read -r -t 60 answer <&"${PAGE[0]}" || e2e_fail "the page did not answer '$*'"
+  [[ $answer == ok* ]] || e2e_fail "page: $* -> $answer"
+  echo "$answer"
+}
+driver_field() {  # types a driver into the "Data Edit" driver field, then Esc back to LAP
+  xdotool windowfocus "$win"
+  xdotool mousemove --window "$win" 300 $((height - 90)) click 1
+  sleep 0.2
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 30 "$1"
+  sleep 0.2
+  xdotool key Escape
+  sleep 0.2
+}
+lap() { xdotool windowfocus "$win"; xdotool key Return; }
+
+ask open "http://127.0.0.1:$port/live/$key" >/dev/null
+ask state ready >/dev/null
+echo "phone first paint: $(ask paint)"
+
+driver_field Ann
+lap                       # the start
+ask state running >/dev/null
+ask laps 1 >/dev/null
+ask running >/dev/null
+sleep 0.7; lap            # Ann's first lap
+echo "lap to page: $(ask laps 2)"
+sleep 0.4; lap
+ask laps 3 >/dev/null
+driver_field Bob
+sleep 0.3; lap
+sleep 0.5; lap
+ask laps 5 >/dev/null
+
+# The program's own summary, copied from its window.
+xdotool windowfocus "$win"
+e2e_menu v d
+summary=$(e2e_wait_window "Driver Summary") || exit 1
+xdotool windowfocus "$summary"
+xdotool key ctrl+c
+e2e_until 40 "the summary was not copied" eval 'xclip -o -selection clipboard | grep -q "^Driver"'
+ask summary "$(xclip -o -selection clipboard | base64 -w0)" >/dev/null
+
+if [ -n "${E2E_SHOT_DIR:-}" ]; then
+  ask shot "$E2E_SHOT_DIR/live-phone-light.png" 390 844 light >/dev/null
+  ask shot "$E2E_SHOT_DIR/live-phone-dark.png" 390 844 dark >/dev/null
+  ask shot "$E2E_SHOT_DIR/live-big-screen.png" 1920 1080 dark >/dev/null
+fi
+
+# Off: the page says so at once. On again: it finds the server by itself and shows the run.
+xdotool windowfocus "$win"
+e2e_menu v l
+ask lost >/dev/null
+xdotool windowfocus "$win"
+e2e_menu v l
+e2e_wait_window "Live Timing" >/dev/null || exit 1
+ask live >/dev/null
+ask laps 5 >/dev/null
+# A lap taken after the reconnection arrives as well.
+lap
+ask laps 6 >/dev/null
+
+ask quit >/dev/null 2>&1 || true
+xdotool windowfocus "$win"
+e2e_quit "$E2E_APP" "$win"
+grep -q '^On=true' "$E2E_WORK/corvalen.ini" || e2e_fail "the server was on at exit: $(cat "$E2E_WORK/corvalen.ini")"
+echo "live page end-to-end: ok"

@@ -1,0 +1,368 @@
+// The live timing server's rules, on loopback: what each path gets, the key, the limits on
+// requests, messages and viewers, and that a viewer that does not read is dropped while the
+// others get every update.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "base/TickCount.h"
+#include "live/LiveKey.h"
+#include "live/LiveSnapshot.h"
+#include "live/LiveTimingServer.h"
+
+namespace corvalen {
+namespace {
+
+const QString kKey = QStringLiteral("Kq3v9Zt0aB1cD2eF3gH4iA");
+
+// One HTTP exchange over a plain socket: what the server answers, read until it closes.
+struct Reply {
+  int status = 0;  // 0: the connection closed without a status line
+  QByteArray head;
+  QByteArray body;
+};
+
+// The server answers on this thread's event loop, so the client waits by running it too.
+Reply Exchange(quint16 port, const QByteArray& request) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  QElapsedTimer waited;
+  waited.start();
+  while (socket.state() != QAbstractSocket::ConnectedState && waited.elapsed() < 2000) {
+    if (socket.state() == QAbstractSocket::UnconnectedState) return {};
+    QTest::qWait(2);
+  }
+  if (socket.state() != QAbstractSocket::ConnectedState) return {};
+  socket.write(request);
+  QByteArray all;
+  while (socket.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 5000) {
+    QTest::qWait(2);
+    all += socket.readAll();
+    // A complete answer with a Content-Length needs no close to be read.
+    const qsizetype end = all.indexOf("\r\n\r\n");
+    if (end >= 0) {
+      const QByteArray head = all.left(end).toLower();
+      const qsizetype at = head.indexOf("content-length:");
+      if (at >= 0) {
+        const qsizetype lineEnd = head.indexOf('\r', at);
+        const int length =
+            head.mid(at + 15, lineEnd < 0 ? -1 : lineEnd - at - 15).trimmed().toInt();
+        if (all.size() >= end + 4 + length) break;
+      }
+    }
+  }
+  all += socket.readAll();
+  Reply reply;
+  const qsizetype end = all.indexOf("\r\n\r\n");
+  reply.head = end >= 0 ? all.left(end) : all;
+  reply.body = end >= 0 ? all.mid(end + 4) : QByteArray();
+  if (all.startsWith("HTTP/1.1 ")) reply.status = all.mid(9, 3).toInt();
+  return reply;
+}
+
+QByteArray Get(const QByteArray& path, const QByteArray& method = "GET") {
+  return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+}
+
+// A viewer: a WebSocket that keeps every message it gets.
+struct Viewer {
+  QWebSocket socket;
+  QStringList messages;
+  explicit Viewer() {
+    QObject::connect(&socket, &QWebSocket::textMessageReceived,
+                     [this](const QString& m) { messages << m; });
+  }
+  bool Open(quint16 port, const QString& key = kKey) {
+    QSignalSpy connected(&socket, &QWebSocket::connected);
+    QSignalSpy gone(&socket, &QWebSocket::disconnected);
+    socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/live/%2/ws").arg(port).arg(key)));
+    QElapsedTimer waited;
+    waited.start();
+    while (connected.isEmpty() && gone.isEmpty() && waited.elapsed() < 5000) {
+      QTest::qWait(10);
+      if (socket.state() == QAbstractSocket::UnconnectedState) break;
+    }
+    return !connected.isEmpty() && socket.state() == QAbstractSocket::ConnectedState;
+  }
+  int Runs() const {
+    int n = 0;
+    for (const QString& m : messages) n += m.startsWith(QStringLiteral("{\"t\":\"run\""));
+    return n;
+  }
+};
+
+}  // namespace
+}  // namespace corvalen
+
+using namespace corvalen;
+
+class LiveTimingServerTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<LiveTimingServer> server_;
+  quint16 port_ = 0;
+
+  void Start(LiveTimingServer::Limits limits = {}) {
+    server_ = std::make_unique<LiveTimingServer>([] { return GetTickCount(); }, limits);
+    server_->SetKey(kKey);
+    QCOMPARE(server_->Listen(QHostAddress::LocalHost, 0), QString());
+    port_ = server_->Port();
+    QVERIFY(port_ != 0);
+  }
+
+ private slots:
+  void cleanup() { server_.reset(); }
+
+  void pathsGetWhatTheyAskFor_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    const QByteArray key = kKey.toLatin1();
+    QTest::newRow("the page") << Get("/live/" + key) << 200;
+    QTest::newRow("the page, trailing slash") << Get("/live/" + key + "/") << 200;
+    QTest::newRow("no key") << Get("/live/") << 403;
+    QTest::newRow("bare /live") << Get("/live") << 403;
+    QTest::newRow("wrong key") << Get("/live/AAAAAAAAAAAAAAAAAAAAAA") << 403;
+    QTest::newRow("key in other case") << Get("/live/" + key.toLower()) << 403;
+    QTest::newRow("key with more after it") << Get("/live/" + key + "x") << 403;
+    QTest::newRow("a prefix of the key") << Get("/live/" + key.left(10)) << 403;
+    QTest::newRow("updates of a wrong key") << Get("/live/AAAAAAAAAAAAAAAAAAAAAA/ws") << 403;
+    QTest::newRow("root") << Get("/") << 404;
+    QTest::newRow("a file beside the page") << Get("/live.js") << 404;
+    QTest::newRow("favicon") << Get("/favicon.ico") << 404;
+    QTest::newRow("updates without upgrading") << Get("/live/" + key + "/ws") << 426;
+    QTest::newRow("POST to the page") << Get("/live/" + key, "POST") << 405;
+    QTest::newRow("DELETE to the page") << Get("/live/" + key, "DELETE") << 405;
+  }
+  void pathsGetWhatTheyAskFor() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    Start();
+    QCOMPARE(Exchange(port_, request).status, status);
+  }
+
+  void thePageIsOneSelfContainedDocument() {
+    Start();
+    const Reply reply = Exchange(port_, Get("/live/" + kKey.toLatin1()));
+    QCOMPARE(reply.status, 200);
+    const QByteArray head = reply.head.toLower();
+    QVERIFY(head.contains("content-type: text/html; charset=utf-8"));
+    // The key is in the address: it must leave in no Referer and stay in no cache.
+    QVERIFY(head.contains("referrer-policy: no-referrer"));
+    QVERIFY(head.contains("cache-control: no-store"));
+    QVERIFY(head.contains("content-security-policy: default-src 'none'"));
+    QVERIFY(reply.body.contains("<script>") && !reply.body.contains("/*live.js*/"));
+    QVERIFY(!reply.body.contains("src=\"http") && !reply.body.contains("href=\"http"));
+    QCOMPARE(reply.body, server_->Page());
+  }
+
+  void oversizedRequestsAreRefusedAndTheServerGoesOn_data() {
+    QTest::addColumn<QByteArray>("request");
+    const QByteArray key = kKey.toLatin1();
+    QTest::newRow("long header") << "GET /live/" + key + " HTTP/1.1\r\nHost: x\r\nX-Pad: " +
+                                        QByteArray(40 * 1024, 'a') + "\r\n\r\n";
+    QTest::newRow("long path") << "GET /live/" + QByteArray(40 * 1024, 'a') +
+                                      " HTTP/1.1\r\nHost: x\r\n\r\n";
+    QTest::newRow("large body") << "GET /live/" + key +
+                                       " HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000\r\n\r\n" +
+                                       QByteArray(1000000, 'b');
+  }
+  void oversizedRequestsAreRefusedAndTheServerGoesOn() {
+    QFETCH(QByteArray, request);
+    Start();
+    const Reply refused = Exchange(port_, request);
+    QVERIFY2(refused.status == 413 || refused.status == 0 || refused.status == 400,
+             refused.head.constData());
+    QCOMPARE(Exchange(port_, Get("/live/" + kKey.toLatin1())).status, 200);
+  }
+
+  void aConnectionThatAsksNothingIsClosed() {
+    LiveTimingServer::Limits limits;
+    limits.idleMs = 200;
+    Start(limits);
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, port_);
+    QTRY_COMPARE(idle.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState, 5000);
+  }
+
+  void updatesNeedTheKey() {
+    Start();
+    Viewer wrong;
+    QVERIFY(!wrong.Open(port_, QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA")));
+    QCOMPARE(server_->Viewers(), 0);
+    Viewer right;
+    QVERIFY(right.Open(port_));
+    QTRY_COMPARE(server_->Viewers(), 1);
+  }
+
+  void aViewerGetsTheLatestRunAtOnceThenEveryUpdate() {
+    Start();
+    server_->Publish(R"({"state":"ready"})");
+    Viewer viewer;
+    QVERIFY(viewer.Open(port_));
+    QTRY_COMPARE(viewer.Runs(), 1);
+    QVERIFY(viewer.messages.first().startsWith(QStringLiteral("{\"t\":\"hello\"")));
+    server_->Publish(R"({"state":"running"})");
+    QTRY_COMPARE(viewer.Runs(), 2);
+    const QJsonObject run = QJsonDocument::fromJson(viewer.messages.last().toUtf8()).object();
+    QCOMPARE(run.value(QStringLiteral("run")).toObject().value(QStringLiteral("state")).toString(),
+             QStringLiteral("running"));
+  }
+
+  void aViewerCanSetItsClockByOurs() {
+    Start();
+    Viewer viewer;
+    QVERIFY(viewer.Open(port_));
+    const uint32_t before = GetTickCount();
+    viewer.socket.sendTextMessage(QStringLiteral("{\"t\":\"sync\",\"c\":1234.5}"));
+    QTRY_VERIFY(!viewer.messages.filter(QStringLiteral("\"t\":\"sync\"")).isEmpty());
+    const QJsonObject answer =
+        QJsonDocument::fromJson(viewer.messages.filter(QStringLiteral("sync")).first().toUtf8())
+            .object();
+    QCOMPARE(answer.value(QStringLiteral("c")).toDouble(), 1234.5);
+    const auto s = static_cast<uint32_t>(answer.value(QStringLiteral("s")).toDouble());
+    QVERIFY(TickDiff(s, before) >= 0 && TickDiff(GetTickCount(), s) >= 0);
+  }
+
+  void viewersThatMisbehaveAreClosed_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("times");
+    QTest::newRow("a message over the limit") << QString(4096, u'x') << 1;
+    QTest::newRow("asking the time without end")
+        << QStringLiteral("{\"t\":\"sync\",\"c\":1}") << 200;
+  }
+  void viewersThatMisbehaveAreClosed() {
+    QFETCH(QString, message);
+    QFETCH(int, times);
+    Start();
+    Viewer viewer;
+    QVERIFY(viewer.Open(port_));
+    QTRY_COMPARE(server_->Viewers(), 1);
+    for (int i = 0; i < times; ++i) viewer.socket.sendTextMessage(message);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE(server_->Viewers(), 0);
+  }
+
+  void viewersAreBounded() {
+    LiveTimingServer::Limits limits;
+    limits.viewers = 3;
+    Start(limits);
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < 3; ++i) {
+      viewers.push_back(std::make_unique<Viewer>());
+      QVERIFY(viewers.back()->Open(port_));
+    }
+    QTRY_COMPARE(server_->Viewers(), 3);
+    Viewer oneTooMany;
+    QVERIFY(!oneTooMany.Open(port_));
+    QCOMPARE(server_->Viewers(), 3);
+    // A place that comes free is taken again.
+    viewers.front()->socket.close();
+    QTRY_COMPARE(server_->Viewers(), 2);
+    Viewer next;
+    QVERIFY(next.Open(port_));
+    QTRY_COMPARE(server_->Viewers(), 3);
+  }
+
+  void aNewKeyClosesTheOldPages() {
+    Start();
+    Viewer viewer;
+    QVERIFY(viewer.Open(port_));
+    QTRY_COMPARE(server_->Viewers(), 1);
+    const QString next = NewLiveKey();
+    server_->SetKey(next);
+    QTRY_COMPARE(viewer.socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(Exchange(port_, Get("/live/" + kKey.toLatin1())).status, 403);
+    QCOMPARE(Exchange(port_, Get("/live/" + next.toLatin1())).status, 200);
+  }
+
+  void itListensOnlyWhileOn() {
+    Start();
+    Viewer viewer;
+    QVERIFY(viewer.Open(port_));
+    server_->Close();
+    QVERIFY(!server_->IsListening());
+    QTRY_COMPARE(viewer.socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(Exchange(port_, Get("/live/" + kKey.toLatin1())).status, 0);
+    // On again, on the same port: the pages come back.
+    QCOMPARE(server_->Listen(QHostAddress::LocalHost, port_), QString());
+    Viewer again;
+    QVERIFY(again.Open(port_));
+  }
+
+  void aPortInUseIsSaid() {
+    Start();
+    LiveTimingServer second([] { return GetTickCount(); });
+    QVERIFY(!second.Listen(QHostAddress::LocalHost, port_).isEmpty());
+    QVERIFY(!second.IsListening());
+  }
+
+  // Load, bounded in count and time: 50 viewers while a lap comes every 100 ms; each gets every
+  // update in order.
+  void fiftyViewersGetEveryUpdate() {
+    Start();
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < 50; ++i) {
+      viewers.push_back(std::make_unique<Viewer>());
+      QVERIFY(viewers.back()->Open(port_));
+    }
+    QTRY_COMPARE(server_->Viewers(), 50);
+    constexpr int kLaps = 20;
+    for (int lap = 1; lap <= kLaps; ++lap) {
+      server_->Publish(QByteArray("{\"lap\":") + QByteArray::number(lap) + '}');
+      QTest::qWait(100);
+    }
+    for (const auto& v : viewers) {
+      QTRY_COMPARE(v->Runs(), kLaps);
+      int lap = 0;
+      for (const QString& m : v->messages)
+        if (m.startsWith(QStringLiteral("{\"t\":\"run\"")))
+          QVERIFY(m.contains(QStringLiteral("{\"lap\":%1}").arg(++lap)));
+    }
+  }
+
+  // A viewer that stops reading is dropped before its queue grows without end; the others get
+  // every update all the same.
+  void aViewerThatDoesNotReadIsDropped() {
+    LiveTimingServer::Limits limits;
+    limits.queuedBytes = 128 * 1024;
+    Start(limits);
+    QTcpSocket stalled;
+    stalled.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    stalled.connectToHost(QHostAddress::LocalHost, port_);
+    QTRY_COMPARE(stalled.state(), QAbstractSocket::ConnectedState);
+    stalled.write(
+        "GET /live/" + kKey.toLatin1() +
+        "/ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QTRY_COMPARE(server_->Viewers(), 1);
+    // From here on the stalled viewer reads nothing: the event loop below never serves it.
+    stalled.setReadBufferSize(1);
+
+    std::vector<std::unique_ptr<Viewer>> readers;
+    for (int i = 0; i < 3; ++i) {
+      readers.push_back(std::make_unique<Viewer>());
+      QVERIFY(readers.back()->Open(port_));
+    }
+    QTRY_COMPARE(server_->Viewers(), 4);
+    QSignalSpy viewers(server_.get(), &LiveTimingServer::ViewersChanged);
+    const QByteArray big = "{\"pad\":\"" + QByteArray(32 * 1024, 'p') + "\"}";
+    int sent = 0;
+    while (server_->Viewers() == 4 && sent < 2000) {
+      server_->Publish(big);
+      ++sent;
+      QTest::qWait(5);
+    }
+    QCOMPARE(server_->Viewers(), 3);
+    for (const auto& r : readers) QTRY_COMPARE(r->Runs(), sent);
+  }
+};
+
+QTEST_GUILESS_MAIN(LiveTimingServerTest)
+#include "LiveTimingServerTest.moc"

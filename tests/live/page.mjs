@@ -1,0 +1,95 @@
+// The live page in the distribution's headless chromium, driven through the DevTools protocol.
+// Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
+// that the end-to-end script can drive the program and ask what the page shows in between:
+//   open URL | state NAME | laps N | running | summary BASE64 | lost | live | shot FILE W H light|dark
+//   | paint | quit
+import { createInterface } from 'node:readline';
+import puppeteer from 'puppeteer-core';
+
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  // The tests run as root, where chromium's sandbox cannot start.
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+});
+const page = await browser.newPage();
+await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+
+const wait = (fn, arg, timeout = 15000) => page.waitForFunction(fn, { timeout, polling: 'raf' }, arg);
+const text = (id) => page.$eval('#' + id, (e) => e.textContent);
+
+// The table as the program's copy writes it: the header, then each row, cells TAB-separated.
+const tableText = (id) => page.$eval('#' + id, (table) =>
+  [...table.rows].map((r) => [...r.cells].map((c) => c.textContent).join('\t')).join('\n'));
+
+const commands = {
+  async open(url) {
+    await page.goto(url, { waitUntil: 'load' });
+    await wait(() => document.getElementById('link').textContent === 'Live');
+    return 'ok';
+  },
+  async state(name) {
+    await wait((n) => document.getElementById('state').textContent === n, name);
+    return 'ok';
+  },
+  // Finished rows in the latest laps; the time from asking to seeing them.
+  async laps(count) {
+    const asked = Date.now();
+    await wait((n) => document.querySelectorAll('#laps tbody tr:not(:has(td.empty))').length === Number(n), count);
+    return `ok ${Date.now() - asked} ms`;
+  },
+  // The read-outs run on the phone between messages.
+  async running() {
+    const first = await text('total');
+    await new Promise((r) => setTimeout(r, 300));
+    const later = await text('total');
+    if (!/^\d\d:\d\d:\d\d\.\d\d\d$/.test(later) || later <= first) return `fail total ${first} then ${later}`;
+    return `ok ${first} ${later}`;
+  },
+  async summary(expected) {
+    const want = Buffer.from(expected, 'base64').toString('utf8').replace(/\r/g, '').trim();
+    const got = (await tableText('drivers')).trim();
+    return got === want ? 'ok' : `fail page ${JSON.stringify(got)} program ${JSON.stringify(want)}`;
+  },
+  async lost() {
+    await wait(() => !document.getElementById('lost').hidden);
+    return 'ok';
+  },
+  async live() {
+    await wait(() => document.getElementById('lost').hidden &&
+      document.getElementById('link').textContent === 'Live', null, 30000);
+    return 'ok';
+  },
+  async shot(file, width, height, scheme) {
+    const big = Number(width) > 800;
+    await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big });
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+    await page.screenshot({ path: file });
+    return 'ok';
+  },
+  // First paint of the page on a phone-sized screen, and what it weighs.
+  async paint() {
+    const figures = await page.evaluate(() => ({
+      paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
+      bytes: document.documentElement.outerHTML.length,
+    }));
+    return `ok first-contentful-paint ${Math.round(figures.paint)} ms, page ${figures.bytes} bytes`;
+  },
+  async quit() {
+    await browser.close();
+    process.exit(0);
+  },
+};
+
+const lines = createInterface({ input: process.stdin });
+for await (const line of lines) {
+  const [name, ...args] = line.trim().split(/\s+/);
+  let answer;
+  try {
+    answer = commands[name] ? await commands[name](...args) : `fail unknown command ${name}`;
+  } catch (e) {
+    answer = `fail ${name}: ${String(e.message || e).split('\n')[0]}`;
+  }
+  process.stdout.write(answer + '\n');
+}
+await browser.close();
