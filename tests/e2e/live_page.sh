@@ -88,7 +88,7 @@ ask laps 5 >/dev/null
 lap
 ask laps 6 >/dev/null
 
-ask quit >/dev/null 2>&1 || true
+echo quit >&"${PAGE[1]}"
 xdotool windowfocus "$win"
 e2e_quit "$E2E_APP" "$win"
 grep -q '^On=true' "$E2E_WORK/corvalen.ini" || e2e_fail "the server was on at exit: $(cat "$E2E_WORK/corvalen.ini")"
