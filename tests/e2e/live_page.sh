@@ -83,6 +83,7 @@ xdotool windowfocus "$win"
 e2e_menu v l
 e2e_wait_window "Live Timing" >/dev/null || exit 1
 ask live >/dev/null
+[ -n "${E2E_SHOT_DIR:-}" ] && sleep 0.5 && import -window root "$E2E_SHOT_DIR/live-window.png"
 ask laps 5 >/dev/null
 # A lap taken after the reconnection arrives as well.
 lap
