@@ -75,12 +75,16 @@ QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows) {
   const BestLaps best = FindBestLaps(figures);
 
   QJsonObject run{{QStringLiteral("state"), QLatin1String(StateName(watch.State()))},
-                  {QStringLiteral("start"), static_cast<qint64>(watch.StartTick())},
-                  {QStringLiteral("held"), watch.HeldTotal()},
-                  {QStringLiteral("lastSplit"), watch.LastSplit()},
                   {QStringLiteral("driver"), Local(table.Row(table.Last()).driver)},
                   {QStringLiteral("drivers"), DriversOf(figures)},
                   {QStringLiteral("laps"), LatestRows(table, best, latestRows)}};
+  // What the phone counts its read-outs from; only a running watch has them (the timing
+  // variables of a stopped or cleared run are left as they were and mean nothing to a page).
+  if (watch.State() == RunState::Running) {
+    run.insert(QStringLiteral("start"), static_cast<qint64>(watch.StartTick()));
+    run.insert(QStringLiteral("held"), watch.HeldTotal());
+    run.insert(QStringLiteral("lastSplit"), watch.LastSplit());
+  }
   // While Stopped the read-outs stand still on the stop lap, as the window's do.
   if (watch.State() == RunState::Stopped && table.Count() >= 2) {
     run.insert(QStringLiteral("total"), Local(table.Row(table.Count() - 2).split));
