@@ -14,7 +14,9 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_WORK/pkg" >"$E2E_WORK/
   e2e_fail "cpack failed: $(tail -n 5 "$E2E_WORK/cpack.log")"
 deb=$(ls "$E2E_WORK"/pkg/corvalen_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || e2e_fail "no corvalen_<version>_amd64.deb"
-dpkg-deb -I "$deb" | grep -q '^ Depends: .*libqt6widgets6' || e2e_fail "the Qt libraries are not declared"
+# Read whole first: with pipefail, grep -q leaving early would fail dpkg-deb's write.
+info=$(dpkg-deb -I "$deb")
+grep -q '^ Depends: .*libqt6widgets6' <<<"$info" || e2e_fail "the Qt libraries are not declared"
 root="$E2E_WORK/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || e2e_fail "desktop entry"

@@ -2,7 +2,7 @@
 // Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
 // that the end-to-end script can drive the program and ask what the page shows in between:
 //   open URL | state NAME | laps N | running | summary BASE64 | lost | live | shot FILE W H light|dark
-//   | paint | quit
+//   | paint [TIMES] | quit
 import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
@@ -67,13 +67,28 @@ const commands = {
     await page.screenshot({ path: file });
     return 'ok';
   },
-  // First paint of the page on a phone-sized screen, and what it weighs.
-  async paint() {
-    const figures = await page.evaluate(() => ({
-      paint: performance.getEntriesByName('first-contentful-paint')[0]?.startTime,
-      bytes: document.documentElement.outerHTML.length,
-    }));
-    return `ok first-contentful-paint ${Math.round(figures.paint)} ms, page ${figures.bytes} bytes`;
+  // First paint of the page on a phone-sized screen, loaded afresh `times` times (0: as it was
+  // loaded last), and what the page weighs as served.
+  async paint(times = '0') {
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    const paints = [];
+    let bytes = Buffer.byteLength(await page.content());
+    for (let i = 0; i < Math.max(1, Number(times)); i++) {
+      if (Number(times) > 0) {
+        const response = await page.goto(page.url(), { waitUntil: 'load' });
+        bytes = (await response.buffer()).length;
+      }
+      paints.push(await page.evaluate(() => new Promise((resolve) => {
+        const seen = performance.getEntriesByName('first-contentful-paint')[0];
+        if (seen) { resolve(seen.startTime); return; }
+        new PerformanceObserver((list) => resolve(list.getEntries()[0].startTime))
+          .observe({ type: 'paint', buffered: true });
+      })));
+    }
+    paints.sort((a, b) => a - b);
+    const median = paints[Math.floor(paints.length / 2)];
+    return `ok first-contentful-paint median ${Math.round(median)} ms, max ${Math.round(paints[paints.length - 1])} ms` +
+      ` over ${paints.length} loads; page ${bytes} bytes`;
   },
   async quit() {
     await browser.close();
