@@ -14,6 +14,7 @@ e2e_prepare "$1"
 e2e_write_cfg 0 "$E2E_WORK/"
 # Loopback only, on a port of its own; the key as a racer's bookmark would keep it.
 port=$((20000 + RANDOM % 30000))
+while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((20000 + RANDOM % 30000)); done
 key=e2eKey0123456789abcdef
 printf '[LiveTiming]\nOn=true\nPort=%s\nKey=%s\nAddress=127.0.0.1\n' "$port" "$key" >"$E2E_WORK/corvalen.ini"
 e2e_start_app
