@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "live/LiveTimingSettings.h"
