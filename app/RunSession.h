@@ -45,9 +45,11 @@ class RunSession : public QObject, private StopwatchHost {
     RunClock* clock = nullptr;
     Messages* messages = nullptr;
     Sound* sound = nullptr;
-    Speaker* speaker = nullptr;  // lap times aloud; none: never spoken
-    PortIo* portIo = nullptr;    // the port switch's registers; the modem lines of a tty if none
-    std::string programFolder;   // with a trailing separator
+    Speaker* speaker = nullptr;     // lap times aloud; none: never spoken
+    PortIo* portIo = nullptr;       // the port switch's registers; the modem lines of a tty if none
+    std::string programFolder;      // with a trailing separator
+    bool installed = false;         // run from the install prefix
+    std::string documentsFolder{};  // an installed program's lap files when no save folder is set
   };
 
   // Every 100 ms: the read-outs, the alarm and the device events.
@@ -106,6 +108,8 @@ class RunSession : public QObject, private StopwatchHost {
   void SpeakLapTimes(bool on);
 
   const Settings& CurrentSettings() const { return settings_; }
+  // The folder the file dialogs start in; an installed program's documents folder is made for it.
+  std::string DialogFolder() const;
   const WordLists& Words() const { return words_; }
   const Stopwatch& Watch() const { return sw_; }
   const ViewSettings& View() const { return view_; }
@@ -150,6 +154,9 @@ class RunSession : public QObject, private StopwatchHost {
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
 
+  // The saver's writer; it makes `folder` when the first file goes there.
+  static LapFileSaver::Writer WriterMakingFolder(std::string folder);
+
   Services services_;
   Ui* ui_ = nullptr;
   Settings settings_;
@@ -157,7 +164,7 @@ class RunSession : public QObject, private StopwatchHost {
   ViewSettings view_;
   Stopwatch sw_{settings_, *this};
   // Lap data files are written on the saver's thread; the display tick reports the failed ones.
-  LapFileSaver saver_;
+  LapFileSaver saver_{WriterMakingFolder(services_.documentsFolder), &MonotonicMs};
   // The millisecond tick chain, the serial port and the port switch; they stop first. Their
   // events are stamped by the run's own clock.
   DeviceInputs devices_{settings_, *services_.messages, services_.portIo,

@@ -35,6 +35,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvalen"));
   QApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
+  // The window belongs to the menu entry: docks group them and show its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalen.Corvalen"));
 
   corvalen::SingleInstance instance;
   if (!instance.Acquire()) {
@@ -46,10 +48,10 @@ int main(int argc, char* argv[]) {
   corvalen::MessageBoxes messages;
   corvalen::SoundEffects sound;
   corvalen::SpeechEngine speech;
-  corvalen::AppServices services{
-      &messages, &sound,
-      corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())), nullptr,
-      &speech};
+  const corvalen::ProgramPlace place =
+      corvalen::FindProgramPlace(corvalen::Bytes(QCoreApplication::applicationDirPath()));
+  corvalen::AppServices services{&messages, &sound,  place.folder,    nullptr,
+                                 &speech,   nullptr, place.installed, place.documentsFolder};
   corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();

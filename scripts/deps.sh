@@ -12,7 +12,7 @@ corvalen_packages=(
   chromium  # the live timing page's tests run it headless
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick
-  dpkg-dev desktop-file-utils appstream  # the Debian package, its desktop entry and metadata
+  dpkg-dev desktop-file-utils appstream lintian  # the Debian package, its entry and metadata
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
 )
 
