@@ -159,7 +159,7 @@ void LiveTiming::Feed() {
 }
 
 void LiveTiming::Publish() {
-  QByteArray snapshot = LiveSnapshot(session_.Watch());
+  QByteArray snapshot = LiveSnapshot(session_.Watch(), session_.DriverFiguresNow());
   if (snapshot == sent_) return;  // a new selection or focus: nothing a page shows
   sent_ = snapshot;
   OnWorker([snapshot = std::move(snapshot)](Worker& w) { w.server->Publish(snapshot); });

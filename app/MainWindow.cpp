@@ -267,7 +267,7 @@ void MainWindow::Sync() {
 
   if (watch.Table().Revision() != shownRevision_) {
     shownRevision_ = watch.Table().Revision();
-    const std::vector<DriverFigures> figures = SummarizeDrivers(watch.Table());
+    const std::vector<DriverFigures>& figures = session_.DriverFiguresNow();
     list_->SetMarks(FindBestLaps(figures));
     list_->Refresh();
     if (summary_->isVisible()) summary_->Show(figures);
@@ -327,7 +327,7 @@ void MainWindow::ShowDriverSummary(bool shown) {
 }
 
 void MainWindow::OpenDriverSummary() {
-  summary_->Show(SummarizeDrivers(session_.Watch().Table()));
+  summary_->Show(session_.DriverFiguresNow());
   if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
   summary_->show();
 }

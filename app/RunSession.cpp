@@ -137,6 +137,14 @@ bool RunSession::ExportCsv(const std::string& path) {
   return false;
 }
 
+const std::vector<DriverFigures>& RunSession::DriverFiguresNow() const {
+  if (sw_.Table().Revision() != figuresRevision_) {
+    figuresRevision_ = sw_.Table().Revision();
+    figures_ = SummarizeDrivers(sw_.Table());
+  }
+  return figures_;
+}
+
 std::optional<std::string> RunSession::CopyText() const { return corvalen::CopyText(sw_.Table()); }
 
 void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen,

@@ -12,6 +12,7 @@
 #include "app/Sound.h"
 #include "app/Speaker.h"
 #include "app/ViewSettings.h"
+#include "engine/LapStats.h"
 #include "engine/Stopwatch.h"
 #include "io/DeviceInputs.h"
 #include "list/LapFileSaver.h"
@@ -112,6 +113,9 @@ class RunSession : public QObject, private StopwatchHost {
   std::string DialogFolder() const;
   const WordLists& Words() const { return words_; }
   const Stopwatch& Watch() const { return sw_; }
+  // The drivers' figures of the table as it is, worked out once per change of the table: the
+  // list's marks, the summary and the live page all show them, and a full table takes a while.
+  const std::vector<DriverFigures>& DriverFiguresNow() const;
   const ViewSettings& View() const { return view_; }
   LapFileSaver::Progress SaveProgress() const { return saver_.Current(); }
   DeviceInputs& Devices() { return devices_; }
@@ -177,6 +181,8 @@ class RunSession : public QObject, private StopwatchHost {
   std::set<std::string> commandSaves_;  // paths whose save a command asked for, until it ends
   uint64_t reportedDrops_ = 0;
   DeviceState deviceState_ = DeviceState::None;
+  mutable std::vector<DriverFigures> figures_;
+  mutable uint64_t figuresRevision_ = ~uint64_t{0};
 };
 
 }  // namespace corvalen

@@ -70,8 +70,12 @@ QJsonArray LatestRows(const LapTable& table, const BestLaps& best, int count) {
 }  // namespace
 
 QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows) {
+  return LiveSnapshot(watch, SummarizeDrivers(watch.Table()), latestRows);
+}
+
+QByteArray LiveSnapshot(const Stopwatch& watch, const std::vector<DriverFigures>& figures,
+                        int latestRows) {
   const LapTable& table = watch.Table();
-  const std::vector<DriverFigures> figures = SummarizeDrivers(table);
   const BestLaps best = FindBestLaps(figures);
 
   QJsonObject run{{QStringLiteral("state"), QLatin1String(StateName(watch.State()))},

@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <vector>
 
 namespace corvalen {
 
 class Stopwatch;
+struct DriverFigures;
 
 // What a live page needs to show the run, as one JSON object: the state and the values the page
 // runs its read-outs from (the start tick, the held total and the last split, so the phone
@@ -14,6 +16,9 @@ class Stopwatch;
 // gives the same bytes, so an unchanged run is never sent again.
 inline constexpr int kLiveLatestRows = 30;
 QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows = kLiveLatestRows);
+// The same with the drivers' figures of the table already worked out.
+QByteArray LiveSnapshot(const Stopwatch& watch, const std::vector<DriverFigures>& figures,
+                        int latestRows = kLiveLatestRows);
 
 // The message that carries a snapshot, stamped with the tick it was sent at.
 QByteArray LiveRunMessage(const QByteArray& snapshot, uint32_t tick);
