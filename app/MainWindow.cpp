@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +24,8 @@
 #include "app/DriverSummary.h"
 #include "app/FileChoice.h"
 #include "app/NoticeBar.h"
+#include "app/OpenRunDialog.h"
+#include "app/QuitWaitDialog.h"
 #include "app/ReadOut.h"
 #include "app/ResetQuestion.h"
 #include "app/SerialDeviceChoices.h"
@@ -56,7 +60,8 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
       services_(services),
       messages_(*services.messages),
       session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
-                services.speaker, services.portIo, services.programFolder},
+                services.speaker, services.portIo, services.programFolder, services.keepRuns,
+                services.lapFileWriter},
                this) {
   messages_.Attach(&session_);
   session_.SetUi(this);
@@ -76,6 +81,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
   connect(summary_, &DriverSummary::Closed, this,
           [this] { commands_->DriverSummaryItem()->setChecked(false); });
   aboutBox_ = new AboutBox(this);
+  openRun_ = new OpenRunDialog(session_, this);
 
   QString why = QStringLiteral("Speech is not available here.");
   if (!services_.speaker || !services_.speaker->Available(why)) {
@@ -175,6 +181,7 @@ Commands MainWindow::CommandsOfTheWindow() {
   RunSession* s = &session_;
   return Commands{
       .newRun = [s] { s->Clear(); },
+      .openRun = [this] { openRun_->Choose(); },
       .save = [this] { Save(); },
       .exportCsv = [this] { ExportCsv(); },
       .quit = [this] { close(); },
@@ -320,6 +327,20 @@ void MainWindow::AnswerReset(bool yes) {
 }
 
 void MainWindow::FocusLapButton() { lapButton_->setFocus(); }
+
+bool MainWindow::AskResume(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Corvalen"), Local(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("resumeQuestion"));
+  box.setDefaultButton(QMessageBox::Yes);
+  return KeepTicking(session_, [&] { return box.exec(); }) == QMessageBox::Yes;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  session_.PrepareToQuit();
+  if (!QuitWaitDialog(session_, this).WaitForDisk()) return event->ignore();
+  QMainWindow::closeEvent(event);
+}
 
 void MainWindow::Save() {
   const Settings& s = session_.CurrentSettings();

@@ -22,6 +22,7 @@ struct Commands;
 class DataEditPanel;
 class DriverSummary;
 class LapListView;
+class OpenRunDialog;
 class PropertiesDialog;
 class ResetQuestion;
 
@@ -33,6 +34,8 @@ struct AppServices {
   PortIo* portIo = nullptr;    // the port switch's registers; the modem lines of a tty if none
   Speaker* speaker = nullptr;  // lap times aloud; none: the menu item is disabled
   RunClock* clock = nullptr;   // none: the system's clocks
+  bool keepRuns = false;       // the runs in "corvalen.db", resumed after a crash
+  LapFileSaver::Writer lapFileWriter = nullptr;  // none: the real disk
 };
 
 // The main window (TLapMain). It shows the run its session holds and turns the racer's keys,
@@ -49,12 +52,15 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Quitting never loses laps silently: it waits for what is still being written.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // RunSession::Ui
   bool AskReset() override;
   void AnswerReset(bool yes) override;
   void FocusLapButton() override;
+  bool AskResume(const std::string& question) override;
 
   void BuildWindow();
   Commands CommandsOfTheWindow();
@@ -102,6 +108,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   PropertiesDialog* properties_ = nullptr;  // Form2
   ResetQuestion* resetQuestion_ = nullptr;  // Form3
   AboutBox* aboutBox_ = nullptr;
+  OpenRunDialog* openRun_ = nullptr;
 };
 
 }  // namespace corvalen

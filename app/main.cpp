@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
   corvalen::AppServices services{
       &messages, &sound,
       corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())), nullptr,
-      &speech};
+      &speech, nullptr, true};
   corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();

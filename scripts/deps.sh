@@ -7,6 +7,7 @@ corvalen_packages=(
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-speech-dev qt6-speech-flite-plugin
   qt6-serialport-dev  # the list of serial devices present
+  libqt6sql6-sqlite  # runs kept in corvalen.db (Qt SQL's SQLite driver)
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers point one way: each folder may include its own headers and those of the folders
 # below it, never those above. Fails with every include that reaches the wrong way.
-#   base <- settings <- engine <- list, io <- app
+#   base <- settings <- engine <- list, io, store <- app
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,8 @@ declare -A allowed=(
   [engine]="base settings engine"
   [list]="base settings engine list"
   [io]="base settings engine io"
-  [app]="base settings engine list io app"
+  [store]="base settings engine store"
+  [app]="base settings engine list io store app"
 )
 
 bad=0
