@@ -1,7 +1,6 @@
 #include "app/QuitWaitDialog.h"
 
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
@@ -33,7 +32,7 @@ QuitWaitDialog::QuitWaitDialog(RunSession& session, QWidget* parent)
   back->setDefault(true);
   connect(back, &QPushButton::clicked, this, &QDialog::reject);
   connect(quitAnyway_, &QPushButton::clicked, this, [this] {
-    quitAnyway = true;
+    notWaiting_ = true;
     accept();
   });
 
@@ -48,8 +47,8 @@ QuitWaitDialog::QuitWaitDialog(RunSession& session, QWidget* parent)
 }
 
 bool QuitWaitDialog::WaitForDisk() {
-  waitedTenths_ = 0;
-  quitAnyway = false;
+  waited_.start();
+  notWaiting_ = false;
   // The last lap usually reaches the disk within moments: the dialog comes only when it does not.
   QElapsedTimer moment;
   moment.start();
@@ -63,7 +62,7 @@ bool QuitWaitDialog::WaitForDisk() {
   poll_.start();
   const bool quit = exec() == QDialog::Accepted;
   poll_.stop();
-  if (quit && quitAnyway) session_.AbandonWrites();
+  if (quit && notWaiting_) session_.AbandonWrites();
   return quit;
 }
 
@@ -75,9 +74,8 @@ void QuitWaitDialog::Refresh() {
     if (isVisible()) accept();
     return;
   }
-  ++waitedTenths_;
   QString text = QStringLiteral("Waiting for the disk (%1 s). Still being written:")
-                     .arg(waitedTenths_ / 10);
+                     .arg(waited_.elapsed() / 1000);
   for (const std::string& line : lines) text += QStringLiteral("\n  ") + Local(line);
   writing_->setText(text);
   const std::string missing = session_.MissingIfQuitNow();

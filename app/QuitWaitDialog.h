@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
 class QLabel;
@@ -30,8 +31,8 @@ class QuitWaitDialog : public QDialog {
   QLabel* missing_;
   QPushButton* quitAnyway_;
   QTimer poll_;
-  int waitedTenths_ = 0;
-  bool quitAnyway = false;
+  QElapsedTimer waited_;
+  bool notWaiting_ = false;
 };
 
 }  // namespace corvalen

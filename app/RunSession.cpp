@@ -5,6 +5,7 @@
 #include "app/LocalTime.h"
 #include "base/AtomicFile.h"
 #include "base/LocalText.h"
+#include "base/PathText.h"
 #include "engine/LapStats.h"
 #include "engine/SpokenLap.h"
 #include "io/PortsConfig.h"
@@ -246,7 +247,8 @@ void RunSession::LapRecorded(int row) {
 // the next failure replaces it instead of stacking up.
 void RunSession::ReportFinishedSaves() {
   for (const std::string& kept : TakeKeptLeftovers())
-    SetNotice("A save that did not finish held laps its file lacks: it is kept as '" + kept + "'.");
+    SetNotice("Unfinished save kept as " + NamePart(kept) + ": it holds laps its file lacks (in " +
+              FolderPart(kept) + ").");
   for (const auto& outcome : saver_->TakeFinished()) {
     const bool command = commandSaves_.erase(outcome.path) > 0;
     if (outcome.written) linesWritten_[outcome.path] = outcome.lines;
@@ -406,18 +408,19 @@ std::string RunSession::MissingIfQuitNow() const {
       missing += "'" + path + "' would lack rows " + std::to_string(written) + " to " +
                  std::to_string(handed - 1) + ". ";
     }
-  if (store_) {
-    const int changes = store_->Pending().changes;
-    if (changes > 0)
-      missing += "The run database would lack the last " + std::to_string(changes) +
-                 (changes == 1 ? " change" : " changes") + " of the run. ";
-  }
+  const int changes = store_ ? store_->Pending().changes : 0;
+  if (changes > 0)
+    missing += "The run database would lack the last " + std::to_string(changes) +
+               (changes == 1 ? " change" : " changes") + " of the run.";
+  else if (!missing.empty() && store_ && store_->IsOpen())
+    missing += "The run database holds them: File > Open Run... brings them back.";
   return missing;
 }
 
 void RunSession::AbandonWrites() {
   saver_->Abandon();
   if (store_) store_->Abandon();
+  writesAbandoned_ = true;
 }
 
 }  // namespace corvalen

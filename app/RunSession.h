@@ -146,8 +146,10 @@ class RunSession : public QObject, private StopwatchHost {
   std::vector<std::string> StillWriting() const;
   // What quitting now would leave out, for the racer who will not wait.
   std::string MissingIfQuitNow() const;
-  // Quits without waiting: nothing more is written.
+  // Quits without waiting: nothing more is written. The writers' threads are left to the end of
+  // the process, which must then end without tearing down what they may still be using.
   void AbandonWrites();
+  bool WritesAbandoned() const { return writesAbandoned_; }
 
  signals:
   // The run or its texts may have changed: read the state and show it.
@@ -196,6 +198,7 @@ class RunSession : public QObject, private StopwatchHost {
   RunKeeper keeper_{*services_.clock};
   std::string storeNotice_;  // the database's fault notice, until it catches up
   int64_t openingRun_ = 0;
+  bool writesAbandoned_ = false;
   // The millisecond tick chain, the serial port and the port switch; they stop first. Their
   // events are stamped by the run's own clock.
   DeviceInputs devices_{settings_, *services_.messages, services_.portIo,

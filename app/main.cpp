@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <unistd.h>
 
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
@@ -58,5 +59,9 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& e) {
     messages.Show(e.what());
   }
+  // Quit anyway: a writer may still be stuck in a disk operation on its own thread; what it has
+  // not finished stays unwritten (the database's transaction rolls back, the save's temporary
+  // file is kept by the next save), and the process ends here rather than unloading what it uses.
+  if (main.Session().WritesAbandoned()) ::_exit(0);
   return 0;
 }

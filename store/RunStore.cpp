@@ -1,5 +1,6 @@
 #include "store/RunStore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -33,6 +34,7 @@ struct RunStore::State {
   bool failing = false;
   bool stopping = false;
   bool abandoned = false;
+  std::atomic<bool> open{false};
   RunStore* receiver = nullptr;  // cleared when the store goes
   std::deque<std::function<void(RunStore&)>> inbox;
 
@@ -50,6 +52,7 @@ struct RunStore::State {
   void Run() {
     RunDatabase db(path);
     const RunDatabase::Opening opening = db.Open(stamp());
+    open = opening.open;
     if (!opening.notice.empty()) Post([text = opening.notice](RunStore& s) { emit s.Notice(text); });
     std::optional<StoredRun> unfinished;
     const std::vector<int64_t> ids = db.Unfinished();
@@ -192,6 +195,8 @@ bool RunStore::WaitIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(state_->mutex);
   return state_->changed.wait_for(lock, limit, [&] { return state_->writes.empty() && !state_->writing; });
 }
+
+bool RunStore::IsOpen() const { return state_->open; }
 
 void RunStore::Abandon() {
   {

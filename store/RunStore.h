@@ -49,6 +49,8 @@ class RunStore : public QObject {
     bool failing = false;  // the last try failed: waiting for the disk
   };
   Backlog Pending() const;
+  // The database could be opened (false until it has been, and after a fault that left it shut).
+  bool IsOpen() const;
   // For tests and the end of the program: until every change is written, at most `limit`.
   bool WaitIdle(std::chrono::milliseconds limit);
   // The program ends now: what is not written stays unwritten, the thread is left to the end of
