@@ -18,9 +18,9 @@ void RunKeeper::Persist(Stopwatch& sw, const Settings& settings) {
   if (runId_ == 0) {
     // Ids are random, never derived from a clock that can be set back onto an older run's.
     runId_ = static_cast<int64_t>(QRandomGenerator::system()->generate64() >> 2) + 1;
-    const int32_t running =
-        sw.State() == RunState::Running ? TickDiff(clock_.Tick() + sw.Timing().heldTotal, sw.StartTick())
-                                        : 0;
+    const int32_t running = sw.State() == RunState::Running
+                                ? TickDiff(clock_.Tick() + sw.Timing().heldTotal, sw.StartTick())
+                                : 0;
     startedMs_ = NowMs() - std::max(0, running);
   }
   RunChange change{Header(sw, settings), changed.first, {}};
@@ -41,8 +41,8 @@ RunHeader RunKeeper::Header(const Stopwatch& sw, const Settings& settings) {
   // Read together with the tick, so that the wall clock carries the running total over a
   // restart of the program or of the machine.
   if (sw.State() == RunState::Running)
-    h.zeroMs = h.updatedMs - TickDiff(clock_.Tick() + static_cast<uint32_t>(h.timing.heldTotal),
-                                      sw.StartTick());
+    h.zeroMs = h.updatedMs -
+               TickDiff(clock_.Tick() + static_cast<uint32_t>(h.timing.heldTotal), sw.StartTick());
   h.currentDriver = sw.CurrentDriver();
   h.pendingComment = sw.PendingComment();
   h.rowCount = sw.Table().Count();
@@ -58,8 +58,8 @@ void RunKeeper::PutBack(StoredRun run, bool resume, Stopwatch& sw, Settings& set
   if (running) {
     // Total = wall clock now - the instant it was zero; laps missed meanwhile are not invented.
     const int64_t elapsed = std::clamp<int64_t>(NowMs() - h.zeroMs, 0, INT32_MAX);
-    startTick = clock_.Tick() + static_cast<uint32_t>(timing.heldTotal) -
-                static_cast<uint32_t>(elapsed);
+    startTick =
+        clock_.Tick() + static_cast<uint32_t>(timing.heldTotal) - static_cast<uint32_t>(elapsed);
   } else if (rows.back().made != RowKind::StopMark) {
     // It was running when it ended: shown as stopped at its last lap, the row after it the
     // stop mark.

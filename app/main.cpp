@@ -1,7 +1,8 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <unistd.h>
 
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
@@ -48,9 +49,13 @@ int main(int argc, char* argv[]) {
   corvalen::SoundEffects sound;
   corvalen::SpeechEngine speech;
   corvalen::AppServices services{
-      &messages, &sound,
-      corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())), nullptr,
-      &speech, nullptr, true};
+      &messages,
+      &sound,
+      corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())),
+      nullptr,
+      &speech,
+      nullptr,
+      true};
   corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();

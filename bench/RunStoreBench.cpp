@@ -24,16 +24,24 @@ namespace corvalen {
 namespace {
 
 LapRecord LapRow(int i, RowKind made) {
-  LapRecord r{{},           " " + std::to_string(i), "14:05:09", MakeTimeFormat(i * 61234),
-              "00:01:01.234", "Driver name",         "",         made};
+  LapRecord r{{},
+              " " + std::to_string(i),
+              "14:05:09",
+              MakeTimeFormat(i * 61234),
+              "00:01:01.234",
+              "Driver name",
+              "",
+              made};
   r.display = r.BuildDisplayRow();
   return r;
 }
 
 StoredRun RunOf(int rows, StoredState state) {
   StoredRun run;
-  for (int i = 0; i < rows - 1; ++i) run.rows.push_back(LapRow(i, i ? RowKind::Lap : RowKind::Start));
-  LapRecord last = LapRow(rows - 1, state == StoredState::Running ? RowKind::Current : RowKind::StopMark);
+  for (int i = 0; i < rows - 1; ++i)
+    run.rows.push_back(LapRow(i, i ? RowKind::Lap : RowKind::Start));
+  LapRecord last =
+      LapRow(rows - 1, state == StoredState::Running ? RowKind::Current : RowKind::StopMark);
   last.time = state == StoredState::Running ? "Running" : "End";
   last.split = last.lapTime = "";
   last.display = last.BuildDisplayRow();
@@ -57,7 +65,8 @@ void BM_LapTransaction(benchmark::State& state) {
   db.Write({run.header, 0, run.rows});
   int rows = run.header.rowCount;
   for (auto _ : state) {
-    RunChange lap{run.header, rows - 1, {LapRow(rows - 1, RowKind::Lap), LapRow(rows, RowKind::Current)}};
+    RunChange lap{
+        run.header, rows - 1, {LapRow(rows - 1, RowKind::Lap), LapRow(rows, RowKind::Current)}};
     lap.header.rowCount = rows + 1;
     if (!db.Write(lap)) state.SkipWithError(db.LastError().c_str());
     ++rows;

@@ -8,8 +8,8 @@ namespace corvalen {
 // What made a row: kept with the run so that a run read back knows its laps from its stops,
 // restarts and added lines whatever their texts say.
 enum class RowKind : uint8_t {
-  Base,      // the fresh base row before a start
-  Start,     // row 0 once the run has started
+  Base,   // the fresh base row before a start
+  Start,  // row 0 once the run has started
   Lap,
   Stop,      // the lap the Stop command recorded
   Restart,   // the stop mark a lap turned into a lap of zero length

@@ -1,11 +1,12 @@
 #include "store/RunDatabase.h"
 
+#include <unistd.h>
+
 #include <QSqlError>
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 #include "engine/TimeText.h"
 
@@ -42,9 +43,9 @@ StoredState StateFrom(const QString& name) {
 }
 
 constexpr std::pair<RowKind, const char*> kKindNames[] = {
-    {RowKind::Base, "base"},         {RowKind::Start, "start"},     {RowKind::Lap, "lap"},
-    {RowKind::Stop, "stop"},         {RowKind::Restart, "restart"}, {RowKind::Inserted, "inserted"},
-    {RowKind::Current, "current"},   {RowKind::StopMark, "end"},
+    {RowKind::Base, "base"},       {RowKind::Start, "start"},     {RowKind::Lap, "lap"},
+    {RowKind::Stop, "stop"},       {RowKind::Restart, "restart"}, {RowKind::Inserted, "inserted"},
+    {RowKind::Current, "current"}, {RowKind::StopMark, "end"},
 };
 
 const char* KindName(RowKind kind) {
@@ -193,18 +194,20 @@ RunDatabase::Health RunDatabase::TryOpen() {
 bool RunDatabase::MakeSchema() {
   if (!db_.transaction()) return false;
   const bool made =
-      Exec("CREATE TABLE IF NOT EXISTS runs ("
-           " id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, file_name BLOB NOT NULL,"
-           " state TEXT NOT NULL, ended_ms INTEGER, updated_ms INTEGER NOT NULL,"
-           " zero_ms INTEGER NOT NULL, held_total INTEGER NOT NULL, last_split INTEGER NOT NULL,"
-           " prev_split INTEGER NOT NULL, last_lap INTEGER NOT NULL,"
-           " current_driver BLOB NOT NULL, pending_comment BLOB NOT NULL,"
-           " row_count INTEGER NOT NULL)") &&
-      Exec("CREATE TABLE IF NOT EXISTS laps ("
-           " run INTEGER NOT NULL, idx INTEGER NOT NULL, lap BLOB NOT NULL, time BLOB NOT NULL,"
-           " split_ms INTEGER, split_text BLOB, lap_ms INTEGER, lap_text BLOB,"
-           " driver BLOB NOT NULL, comment BLOB NOT NULL, made TEXT NOT NULL, display BLOB,"
-           " PRIMARY KEY (run, idx)) WITHOUT ROWID") &&
+      Exec(
+          "CREATE TABLE IF NOT EXISTS runs ("
+          " id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, file_name BLOB NOT NULL,"
+          " state TEXT NOT NULL, ended_ms INTEGER, updated_ms INTEGER NOT NULL,"
+          " zero_ms INTEGER NOT NULL, held_total INTEGER NOT NULL, last_split INTEGER NOT NULL,"
+          " prev_split INTEGER NOT NULL, last_lap INTEGER NOT NULL,"
+          " current_driver BLOB NOT NULL, pending_comment BLOB NOT NULL,"
+          " row_count INTEGER NOT NULL)") &&
+      Exec(
+          "CREATE TABLE IF NOT EXISTS laps ("
+          " run INTEGER NOT NULL, idx INTEGER NOT NULL, lap BLOB NOT NULL, time BLOB NOT NULL,"
+          " split_ms INTEGER, split_text BLOB, lap_ms INTEGER, lap_text BLOB,"
+          " driver BLOB NOT NULL, comment BLOB NOT NULL, made TEXT NOT NULL, display BLOB,"
+          " PRIMARY KEY (run, idx)) WITHOUT ROWID") &&
       Exec("PRAGMA user_version=1");
   if (!made || !db_.commit()) {
     db_.rollback();

@@ -46,14 +46,16 @@ struct RunStore::State {
     if (!receiver) return;
     inbox.push_back(std::move(answer));
     if (inbox.size() == 1)
-      QMetaObject::invokeMethod(receiver, [r = receiver] { r->Deliver(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          receiver, [r = receiver] { r->Deliver(); }, Qt::QueuedConnection);
   }
 
   void Run() {
     RunDatabase db(path);
     const RunDatabase::Opening opening = db.Open(stamp());
     open = opening.open;
-    if (!opening.notice.empty()) Post([text = opening.notice](RunStore& s) { emit s.Notice(text); });
+    if (!opening.notice.empty())
+      Post([text = opening.notice](RunStore& s) { emit s.Notice(text); });
     std::optional<StoredRun> unfinished;
     const std::vector<int64_t> ids = db.Unfinished();
     if (!ids.empty()) unfinished = db.Load(ids.front());
@@ -95,9 +97,9 @@ struct RunStore::State {
           lock.unlock();
           Post([why](RunStore& s) {
             emit s.Notice(
-                "The run database cannot be written (" + why +
-                "): the laps go on in the table and the lap data file; the database catches up "
-                "when it can.");
+                "The run database cannot be written: the laps go on in the table and the lap "
+                "data file, and the database catches up when it can. (" +
+                why + ")");
           });
           lock.lock();
         }
@@ -193,7 +195,8 @@ RunStore::Backlog RunStore::Pending() const {
 
 bool RunStore::WaitIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, limit, [&] { return state_->writes.empty() && !state_->writing; });
+  return state_->changed.wait_for(lock, limit,
+                                  [&] { return state_->writes.empty() && !state_->writing; });
 }
 
 bool RunStore::IsOpen() const { return state_->open; }

@@ -49,7 +49,7 @@ struct RunSummary {
   int64_t startedMs = 0;
   StoredState state = StoredState::Ended;
   int laps = 0;
-  int32_t bestLapMs = -1;  // -1: no lap with a time
+  int32_t bestLapMs = -1;            // -1: no lap with a time
   std::vector<std::string> drivers;  // in the order they first drove
 };
 

@@ -161,8 +161,9 @@ class RunKeepingTest : public QObject {
     At(tickAfter, 260000);
     Start(1);
     QTRY_COMPARE(ui.questions.size(), std::size_t{1});
-    QCOMPARE(ui.questions[0], std::string(stopped ? "Resume the run started at 14:05:09 (3 laps)?"
-                                                   : "Resume the run started at 14:05:09 (2 laps)?"));
+    QCOMPARE(ui.questions[0],
+             std::string(stopped ? "Resume the run started at 14:05:09 (3 laps)?"
+                                 : "Resume the run started at 14:05:09 (2 laps)?"));
     CompareRows(Rows(), recorded);
     QCOMPARE(session->CurrentSettings().SaveFileName, file);
     session->DisplayTick();
@@ -250,18 +251,31 @@ class RunKeepingTest : public QObject {
     dir = std::make_unique<TempDir>();
     StoredRun run;
     for (int i = 0; i < LapTable::kMaxRows - 1; ++i) {
-      LapRecord r{{}, " " + std::to_string(i), "14:05:09", MakeTimeFormat(i * 1000),
-                  MakeTimeFormat(1000), "D" + std::to_string(i % 7), "", i ? RowKind::Lap
-                                                                            : RowKind::Start};
+      LapRecord r{{},
+                  " " + std::to_string(i),
+                  "14:05:09",
+                  MakeTimeFormat(i * 1000),
+                  MakeTimeFormat(1000),
+                  "D" + std::to_string(i % 7),
+                  "",
+                  i ? RowKind::Lap : RowKind::Start};
       r.display = r.BuildDisplayRow();
       run.rows.push_back(r);
     }
     LapRecord mark{{}, " 32766", "End", "", "", "", "", RowKind::StopMark};
     mark.display = mark.BuildDisplayRow();
     run.rows.push_back(mark);
-    run.header = {42, kStart.toMSecsSinceEpoch(), dir->File("261216_140509.txt"),
-                  StoredState::Stopped, 0, kStart.toMSecsSinceEpoch(), 0,
-                  RunTiming{32765000, 32765000, 32764000, 1000}, "", "", LapTable::kMaxRows};
+    run.header = {42,
+                  kStart.toMSecsSinceEpoch(),
+                  dir->File("261216_140509.txt"),
+                  StoredState::Stopped,
+                  0,
+                  kStart.toMSecsSinceEpoch(),
+                  0,
+                  RunTiming{32765000, 32765000, 32764000, 1000},
+                  "",
+                  "",
+                  LapTable::kMaxRows};
     {
       RunDatabase db(dir->File("corvalen.db"));
       QVERIFY(db.Open("x").open);

@@ -44,7 +44,7 @@ xdotool windowfocus "$box" 2>/dev/null || true
 sleep 0.2
 import -window root "$E2E_WORK/question.png" 2>/dev/null || true
 xdotool key Return  # Yes is the default
-e2e_until 60 "the question did not close" eval '! question'
+e2e_until 60 "the question did not close" eval '! question >/dev/null'
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 copy_rows "$E2E_WORK/after.txt" 4

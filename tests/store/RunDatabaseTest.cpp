@@ -16,8 +16,14 @@ namespace fs = std::filesystem;
 
 LapRecord Row(std::string lap, std::string time, std::string split, std::string lapTime,
               std::string driver, std::string comment, RowKind made) {
-  LapRecord r{{}, std::move(lap), std::move(time), std::move(split), std::move(lapTime),
-              std::move(driver), std::move(comment), made};
+  LapRecord r{{},
+              std::move(lap),
+              std::move(time),
+              std::move(split),
+              std::move(lapTime),
+              std::move(driver),
+              std::move(comment),
+              made};
   r.display = r.BuildDisplayRow();
   return r;
 }
@@ -28,7 +34,8 @@ LapRecord Row(std::string lap, std::string time, std::string split, std::string 
 StoredRun SampleRun(int64_t id, int64_t startedMs) {
   StoredRun run;
   run.rows = {
-      Row(" 0", "14:05:09", "00:00:00.000", "00:00:00.000", "\x83\x5c\x83t\x83g", "", RowKind::Start),
+      Row(" 0", "14:05:09", "00:00:00.000", "00:00:00.000", "\x83\x5c\x83t\x83g", "",
+          RowKind::Start),
       Row(" 1", "14:06:10", "00:01:01.250", "00:01:01.250", "Ann \"A\"", "a,b", RowKind::Lap),
       Row(" 2", "", "", "", "", "(added record)", RowKind::Inserted),
       Row(" 3", "14:06:40", "00:01:31.000", "--:--:--.---", "Bo", "(Stop) ", RowKind::Stop),
@@ -98,9 +105,10 @@ TEST(RunDatabase, AChangeWritesItsRowsAndCutsTheRest) {
   StoredRun run = SampleRun(3, 1000);
   ASSERT_TRUE(db.Write(Whole(run)));
 
-  RunChange lap{run.header, 6, {Row(" 6", "14:08:00", "00:02:31.000", "00:00:29.500", "Bo", "",
-                                    RowKind::Lap),
-                                Row(" 7", "Running", "", "", "Bo", "", RowKind::Current)}};
+  RunChange lap{run.header,
+                6,
+                {Row(" 6", "14:08:00", "00:02:31.000", "00:00:29.500", "Bo", "", RowKind::Lap),
+                 Row(" 7", "Running", "", "", "Bo", "", RowKind::Current)}};
   lap.header.rowCount = 8;
   ASSERT_TRUE(db.Write(lap));
   auto back = db.Load(3);
@@ -233,11 +241,12 @@ TEST(RunStore, AFullDiskHoldsChangesBackUntilThereIsRoom) {
     {
       const test::FileSizeLimit full(fs::file_size(dir.File("corvalen.db")));
       for (int lap = 7; lap < 200; ++lap) {
-        RunChange change{run.header, lap - 1,
-                         {Row(" " + std::to_string(lap - 1), "14:09:00", "00:03:00.000",
-                              "00:00:30.000", std::string(300, 'd'), "", RowKind::Lap),
-                          Row(" " + std::to_string(lap), "Running", "", "", "", "",
-                              RowKind::Current)}};
+        RunChange change{
+            run.header,
+            lap - 1,
+            {Row(" " + std::to_string(lap - 1), "14:09:00", "00:03:00.000", "00:00:30.000",
+                 std::string(300, 'd'), "", RowKind::Lap),
+             Row(" " + std::to_string(lap), "Running", "", "", "", "", RowKind::Current)}};
         change.header.rowCount = lap + 1;
         store.Write(std::move(change));
       }
