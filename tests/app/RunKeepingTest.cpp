@@ -1,6 +1,7 @@
 // The run kept in the run database: resumed after a crash on the wall clock, opened again,
 // deleted, a damaged database, and quitting on a disk that takes seconds per operation.
 #include <QtTest>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,21 +37,24 @@ class ResumingUi : public RunSession::Ui {
 struct SlowDisk {
   int delayMs = 0;
   std::mutex mutex;
+  std::condition_variable changed;
   std::map<std::string, std::string> files;
   int calls = 0;
+  int finished = 0;
+  bool released = false;  // the test is done with it: a save in progress ends now
 };
 
 LapFileSaver::Writer SlowWriter(std::shared_ptr<SlowDisk> disk) {
   return [disk](const std::string& path, const std::string& contents,
                 std::atomic<std::size_t>& written) {
-    {
-      std::lock_guard lock(disk->mutex);
-      ++disk->calls;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(disk->delayMs));
-    std::lock_guard lock(disk->mutex);
+    std::unique_lock lock(disk->mutex);
+    ++disk->calls;
+    disk->changed.wait_for(lock, std::chrono::milliseconds(disk->delayMs),
+                           [&] { return disk->released; });
     disk->files[path] = contents;
     written.store(contents.size());
+    ++disk->finished;
+    disk->changed.notify_all();
     return true;
   };
 }
@@ -337,8 +341,12 @@ class RunKeepingTest : public QObject {
     QVERIFY2(missing.find("would lack rows 0 to 5") != std::string::npos, missing.c_str());
     session->AbandonWrites();
     session.reset();
-    std::lock_guard lock(disk->mutex);
+    std::unique_lock lock(disk->mutex);
     QCOMPARE(disk->calls, 1);  // the waiting save was dropped, not started
+    // The save left behind ends before the test does, so that no thread outlives it.
+    disk->released = true;
+    disk->changed.notify_all();
+    disk->changed.wait(lock, [&] { return disk->finished == 1; });
   }
 };
 
