@@ -201,6 +201,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase,
                                          DamageCase{"CorruptPages", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A database that cannot be opened at all (here a folder in its place) goes aside the same way.
+TEST(RunDatabase, OneThatCannotBeOpenedIsMovedAsideToo) {
+  test::TempDir dir;
+  fs::create_directory(dir.File("corvalen.db"));
+  dir.Write("corvalen.db/inside", "kept");
+  RunDatabase db(dir.File("corvalen.db"));
+  const RunDatabase::Opening opening = db.Open("261216_140509");
+  EXPECT_TRUE(opening.open) << opening.notice;
+  EXPECT_FALSE(opening.notice.empty());
+  EXPECT_EQ(dir.Read("corvalen.damaged-261216_140509.db/inside"), "kept");
+  EXPECT_TRUE(db.Write(Whole(SampleRun(1, 1))));
+}
+
 TEST(RunDatabase, AFileAnotherProgramHoldsIsLeftAlone) {
   test::TempDir dir;
   RunDatabase first(dir.File("corvalen.db"));
