@@ -34,7 +34,7 @@ AboutBox::AboutBox(QWidget* parent)
   product->move(104, 24);
   product->adjustSize();
 
-  auto* version = new QLabel(QStringLiteral(u"Version 1.00β"), panel);
+  auto* version = new QLabel(QStringLiteral("Version " CORVALEN_VERSION), panel);
   QFont small = base;
   small.setPixelSize(15);
   version->setFont(small);

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/AboutBox.h"
@@ -23,6 +22,7 @@
 #include "app/DataEditPanel.h"
 #include "app/DriverSummary.h"
 #include "app/FileChoice.h"
+#include "app/LapListHeader.h"
 #include "app/NoticeBar.h"
 #include "app/OpenRunDialog.h"
 #include "app/QuitWaitDialog.h"
@@ -60,8 +60,8 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
       services_(services),
       messages_(*services.messages),
       session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
-                services.speaker, services.portIo, services.programFolder, services.keepRuns,
-                services.lapFileWriter},
+                services.speaker, services.portIo, services.programFolder, services.installed,
+                services.documentsFolder, services.keepRuns, services.lapFileWriter},
                this) {
   messages_.Attach(&session_);
   session_.SetUi(this);
@@ -83,12 +83,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
   aboutBox_ = new AboutBox(this);
   openRun_ = new OpenRunDialog(session_, this);
 
-  QString why = QStringLiteral("Speech is not available here.");
-  if (!services_.speaker || !services_.speaker->Available(why)) {
-    commands_->SpeakItem()->setEnabled(false);
-    commands_->SpeakItem()->setToolTip(why);
-  }
-
+  commands_->SpeakItem()->setEnabled(false);  // until the probe after the first showing
   connect(&session_, &RunSession::Changed, this, &MainWindow::Sync);
   connect(&session_, &RunSession::SettingsApplied, this, &MainWindow::ApplyListFont);
   connect(&session_, &RunSession::WordsChanged, this, [this] {
@@ -123,31 +118,14 @@ void MainWindow::BuildWindow() {
   clockReadOut_ = ReadOut::Make(client_, QStringLiteral("00:00:00"), 48, {328, 55, 177, 45},
                                 QStringLiteral("Clock"));
 
-  header_ = new QHeaderView(Qt::Horizontal, client_);
-  header_->setObjectName(QStringLiteral("lapListHeader"));
-  // A seventh, empty section takes what the six leave, so that the header runs to the list's
-  // right edge.
-  auto* columns = new QStandardItemModel(0, 7, header_);
-  columns->setHorizontalHeaderLabels(
-      {QStringLiteral("Lap"), QStringLiteral("Time"), QStringLiteral("Split Time"),
-       QStringLiteral("Lap Time"), QStringLiteral("Driver"), QStringLiteral("Comment"), QString()});
-  header_->setModel(columns);
-  header_->setMinimumSectionSize(0);
-  header_->setSectionsClickable(false);
-  header_->setSectionsMovable(false);
-  header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  header_->setSectionResizeMode(QHeaderView::Interactive);
-  header_->setStretchLastSection(false);
-  for (int i = 0; i < 5; ++i) header_->resizeSection(i, chosenWidths_[static_cast<std::size_t>(i)]);
-  header_->resizeSection(5, 120);
+  header_ = new LapListHeader(client_);
   header_->setGeometry(8, 120, 497, 16);
-  connect(header_, &QHeaderView::sectionResized, this,
-          [this](int section, int, int) { FitColumns(section); });
 
   list_ = new LapListView(header_, client_);
   list_->setObjectName(QStringLiteral("lapList"));
   list_->SetTable(&session_.Selection());
   list_->setGeometry(8, 136, 497, 100);
+  header_->Follow(list_);
   connect(list_, &LapListView::SelectionChangedByUser, &session_, &RunSession::ShowFocusedRow);
   connect(list_, &LapListView::FitChanged, this, &MainWindow::LayOut);
   connect(list_, &LapListView::ContextMenuRequested, this,
@@ -222,7 +200,7 @@ void MainWindow::FirstShow() {
     return;
   }
   const ViewSettings& view = session_.View();
-  if (commands_->SpeakItem()->isEnabled()) commands_->SpeakItem()->setChecked(view.speakLapTimes);
+  QTimer::singleShot(0, this, &MainWindow::ProbeSpeech);
   {
     // A summary that was open when the program ended opens again behind the window, which keeps
     // the keys for LAP.
@@ -231,6 +209,16 @@ void MainWindow::FirstShow() {
   }
   if (view.driverSummary) OpenDriverSummary();
   if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
+}
+
+// Finding the speech engine and the audio outputs takes longer than showing the window, so it
+// waits until the window is there; the menu item follows what it finds.
+void MainWindow::ProbeSpeech() {
+  QString why = QStringLiteral("Speech is not available here.");
+  const bool available = services_.speaker && services_.speaker->Available(why);
+  commands_->SpeakItem()->setEnabled(available);
+  commands_->SpeakItem()->setToolTip(available ? QString() : why);
+  if (available) commands_->SpeakItem()->setChecked(session_.View().speakLapTimes);
 }
 
 // The layout rule; W is the outer width the design counts with (client plus borders), H the
@@ -250,7 +238,7 @@ void MainWindow::LayOut() {
   saveProgress_->setGeometry(8, listBottom - saveProgress_->height(), listWidth, 9);
   dataEdit_->move(8, listBottom + 1);
   dataEdit_->FitWidth(W - 26);
-  FitColumns(-1);
+  header_->FitColumns();
 
   lapPanel_->setGeometry(0, H - 40, W - 8, 40);
   lapButton_->resize(lapPanel_->width() - 40, lapButton_->height());
@@ -265,31 +253,6 @@ void MainWindow::ApplyListFont() {
   font.setPixelSize(std::max(1, pixels));
   list_->SetListFont(font);
   LayOut();
-}
-
-// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30. The other
-// columns keep the width designed or dragged, widened where their widest text needs more; the
-// driver's only as far as the comment keeps its designed width.
-void MainWindow::FitColumns(int resizedSection) {
-  constexpr int kCommentWidth = 120;
-  const QSignalBlocker quiet(header_);
-  if (resizedSection >= 0 && resizedSection < 5)
-    chosenWidths_[static_cast<std::size_t>(resizedSection)] =
-        std::max(header_->sectionSize(resizedSection), resizedSection == 0 ? 30 : 0);
-  const std::array<int, 6>& needed = list_->TextWidths();
-  int used = 0;
-  for (int i = 0; i < 5; ++i) {
-    const auto c = static_cast<std::size_t>(i);
-    int fit = needed[c];
-    if (i == 4) fit = std::min(fit, list_->width() - 40 - used - kCommentWidth);
-    const int width = std::max(chosenWidths_[c], fit);
-    if (header_->sectionSize(i) != width) header_->resizeSection(i, width);
-    used += width;
-  }
-  const int comment = std::max(0, list_->width() - used - 40);
-  header_->resizeSection(5, comment);
-  header_->resizeSection(6, std::max(0, header_->width() - used - comment));
-  list_->viewport()->update();
 }
 
 // Shows the run: read-outs, captions, the "Data Edit" fields, the list and the save in flight.
@@ -344,12 +307,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::Save() {
   const Settings& s = session_.CurrentSettings();
-  if (const auto path = ChooseLapFile(this, s.SaveFolder, s.SaveFileName)) session_.Save(*path);
+  if (const auto path = ChooseLapFile(this, session_.DialogFolder(), s.SaveFileName))
+    session_.Save(*path);
 }
 
 void MainWindow::ExportCsv() {
   const Settings& s = session_.CurrentSettings();
-  if (const auto path = ChooseCsvFile(this, s.SaveFolder, s.SaveFileName))
+  if (const auto path = ChooseCsvFile(this, session_.DialogFolder(), s.SaveFileName))
     session_.ExportCsv(*path);
 }
 

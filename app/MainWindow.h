@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QMainWindow>
-#include <array>
 
+#include "app/AppServices.h"
 #include "app/LapButtonPresses.h"
 #include "app/RunSession.h"
 #include "app/TickingMessages.h"
 
 class QFrame;
-class QHeaderView;
 class QKeyEvent;
 class QLabel;
 class QProgressBar;
@@ -21,22 +20,11 @@ class CommandMap;
 struct Commands;
 class DataEditPanel;
 class DriverSummary;
+class LapListHeader;
 class LapListView;
 class OpenRunDialog;
 class PropertiesDialog;
 class ResetQuestion;
-
-// What the window needs from outside; the program passes the real ones, tests their fakes.
-struct AppServices {
-  Messages* messages = nullptr;
-  Sound* sound = nullptr;
-  std::string programFolder;   // with a trailing separator
-  PortIo* portIo = nullptr;    // the port switch's registers; the modem lines of a tty if none
-  Speaker* speaker = nullptr;  // lap times aloud; none: the menu item is disabled
-  RunClock* clock = nullptr;   // none: the system's clocks
-  bool keepRuns = false;       // the runs in "corvalen.db", resumed after a crash
-  LapFileSaver::Writer lapFileWriter = nullptr;  // none: the real disk
-};
 
 // The main window (TLapMain). It shows the run its session holds and turns the racer's keys,
 // clicks and commands into stamped session calls; every rule of the run lives in the session.
@@ -65,8 +53,8 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void BuildWindow();
   Commands CommandsOfTheWindow();
   void FirstShow();
+  void ProbeSpeech();
   void LayOut();
-  void FitColumns(int resizedSection);
   void ApplyListFont();
   void Sync();
 
@@ -88,17 +76,14 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   bool ctrlHeld_ = false;
   bool shownOnce_ = false;
   uint64_t shownRevision_ = ~uint64_t{0};
-  // The widths of the first five columns as designed or as the user last dragged them; a column
-  // is never narrower than its widest text.
-  std::array<int, 5> chosenWidths_{40, 60, 90, 90, 70};
 
   QWidget* client_ = nullptr;
   QFrame* bevel_ = nullptr;
   QLabel* totalReadOut_ = nullptr;  // Label1
   QLabel* lapReadOut_ = nullptr;    // Label11
   QLabel* clockReadOut_ = nullptr;  // Label5
-  QHeaderView* header_ = nullptr;   // HeaderControl1
-  LapListView* list_ = nullptr;     // ListBox1
+  LapListHeader* header_ = nullptr;
+  LapListView* list_ = nullptr;  // ListBox1
   QProgressBar* saveProgress_ = nullptr;
   DataEditPanel* dataEdit_ = nullptr;
   QFrame* lapPanel_ = nullptr;

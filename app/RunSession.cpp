@@ -1,6 +1,7 @@
 #include "app/RunSession.h"
 
 #include <QDateTime>
+#include <filesystem>
 
 #include "app/LocalTime.h"
 #include "base/AtomicFile.h"
@@ -20,9 +21,10 @@ namespace corvalen {
 
 RunSession::RunSession(const Services& services, QObject* parent)
     : QObject(parent), services_(services) {
-  saver_ = services.lapFileWriter
-               ? std::make_unique<LapFileSaver>(services.lapFileWriter, &MonotonicMs)
-               : std::make_unique<LapFileSaver>();
+  saver_ = std::make_unique<LapFileSaver>(services.lapFileWriter
+                                              ? services.lapFileWriter
+                                              : WriterMakingFolder(services.documentsFolder),
+                                          &MonotonicMs);
   displayTimer_.setInterval(kDisplayTickMs);
   connect(&displayTimer_, &QTimer::timeout, this, &RunSession::DisplayTick);
   // First of all who follow the run: every change is handed to the database before it is shown.
@@ -34,6 +36,8 @@ RunSession::~RunSession() { displayTimer_.stop(); }
 
 void RunSession::StartUp() {
   settings_.ProgramFolder = services_.programFolder;
+  settings_.Installed = services_.installed;
+  settings_.DocumentsFolder = services_.documentsFolder;
   sw_.Reset(Tick());
   settings_.AutoSave = 0;
   settings_.SaveFileName = "laptime.txt";
@@ -150,6 +154,8 @@ void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen,
   const std::string deviceBefore = devices_.DeviceFor(before.PortDesignator);
   Settings next = chosen;
   next.ProgramFolder = before.ProgramFolder;
+  next.Installed = before.Installed;
+  next.DocumentsFolder = before.DocumentsFolder;
   if (!saveFileNameChosen) {
     next.SaveFileName = before.SaveFileName;
   }
@@ -216,6 +222,27 @@ void RunSession::AnswerReset(bool yes) {
 
 void RunSession::FocusLapButton() {
   if (ui_) ui_->FocusLapButton();
+}
+
+// Made by the saver's thread, so the window never waits on the disk for it.
+LapFileSaver::Writer RunSession::WriterMakingFolder(std::string folder) {
+  return [folder = std::move(folder)](const std::string& path, const std::string& contents,
+                                      std::atomic<std::size_t>& written) {
+    if (!folder.empty() && path.starts_with(folder)) {
+      std::error_code ignored;  // a folder that cannot be made fails the save, which says so
+      std::filesystem::create_directories(folder, ignored);
+    }
+    return LapFileSaver::WriteReplacing(path, contents, written);
+  };
+}
+
+std::string RunSession::DialogFolder() const {
+  const std::string& folder = LapFolder(settings_);
+  if (folder == settings_.DocumentsFolder && !folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+  }
+  return folder;
 }
 
 void RunSession::WriteLapFile(const std::string& path) { HandOverLapFile(path, false); }

@@ -51,9 +51,11 @@ class RunSession : public QObject, private StopwatchHost {
     RunClock* clock = nullptr;
     Messages* messages = nullptr;
     Sound* sound = nullptr;
-    Speaker* speaker = nullptr;  // lap times aloud; none: never spoken
-    PortIo* portIo = nullptr;    // the port switch's registers; the modem lines of a tty if none
-    std::string programFolder;   // with a trailing separator
+    Speaker* speaker = nullptr;     // lap times aloud; none: never spoken
+    PortIo* portIo = nullptr;       // the port switch's registers; the modem lines of a tty if none
+    std::string programFolder;      // with a trailing separator
+    bool installed = false;         // run from the install prefix
+    std::string documentsFolder{};  // an installed program's lap files when no save folder is set
     // The runs kept in "corvalen.db" in the program folder; off: nothing kept, nothing resumed.
     bool keepRuns = false;
     // Writes the lap data files; none: atomic replacement on the real disk.
@@ -116,6 +118,8 @@ class RunSession : public QObject, private StopwatchHost {
   void SpeakLapTimes(bool on);
 
   const Settings& CurrentSettings() const { return settings_; }
+  // The folder the file dialogs start in; an installed program's documents folder is made for it.
+  std::string DialogFolder() const;
   const WordLists& Words() const { return words_; }
   const Stopwatch& Watch() const { return sw_; }
   const ViewSettings& View() const { return view_; }
@@ -183,6 +187,9 @@ class RunSession : public QObject, private StopwatchHost {
   void OpenStore();
   void OfferResume(std::optional<StoredRun> run);
   void ShowOpenedRun(std::optional<StoredRun> run);
+
+  // The saver's writer; it makes `folder` when the first file goes there.
+  static LapFileSaver::Writer WriterMakingFolder(std::string folder);
 
   Services services_;
   Ui* ui_ = nullptr;

@@ -6,7 +6,10 @@
 
 namespace corvalen {
 
-SpeechEngine::SpeechEngine() {
+SpeechEngine::SpeechEngine() = default;
+
+void SpeechEngine::Probe() {
+  probed_ = true;
   if (QTextToSpeech::availableEngines().isEmpty()) {
     unavailable_ = QStringLiteral("No speech engine is installed.");
     return;
@@ -25,6 +28,7 @@ SpeechEngine::SpeechEngine() {
 SpeechEngine::~SpeechEngine() = default;
 
 bool SpeechEngine::Available(QString& why) {
+  if (!probed_) Probe();
   why = unavailable_;
   return speech_ != nullptr;
 }

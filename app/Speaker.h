@@ -17,7 +17,7 @@ class Speaker {
   virtual void Say(const QString& text) = 0;
 };
 
-// Qt's text-to-speech with the distribution's engine.
+// Qt's text-to-speech with the distribution's engine, looked for when first asked about.
 class SpeechEngine : public Speaker {
  public:
   SpeechEngine();
@@ -26,6 +26,9 @@ class SpeechEngine : public Speaker {
   void Say(const QString& text) override;
 
  private:
+  void Probe();
+
+  bool probed_ = false;
   std::unique_ptr<QTextToSpeech> speech_;
   QString unavailable_;
 };

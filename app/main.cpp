@@ -37,6 +37,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvalen"));
   QApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
+  // The window belongs to the menu entry: docks group them and show its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.corvalen.Corvalen"));
 
   corvalen::SingleInstance instance;
   if (!instance.Acquire()) {
@@ -48,14 +50,11 @@ int main(int argc, char* argv[]) {
   corvalen::MessageBoxes messages;
   corvalen::SoundEffects sound;
   corvalen::SpeechEngine speech;
-  corvalen::AppServices services{
-      &messages,
-      &sound,
-      corvalen::FindProgramFolder(corvalen::Bytes(QCoreApplication::applicationDirPath())),
-      nullptr,
-      &speech,
-      nullptr,
-      true};
+  const corvalen::ProgramPlace place =
+      corvalen::FindProgramPlace(corvalen::Bytes(QCoreApplication::applicationDirPath()));
+  corvalen::AppServices services{&messages, &sound,  place.folder,    nullptr,
+                                 &speech,   nullptr, place.installed, place.documentsFolder};
+  services.keepRuns = true;
   corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();

@@ -92,7 +92,8 @@ void Stopwatch::LapCapture(uint32_t tick) {
   if (full) MarkStopped(tick);
 
   if (settings_.SaveFileName.empty()) {
-    settings_.SaveFolder = settings_.ProgramFolder;
+    settings_.SaveFolder =
+        settings_.Installed ? settings_.DocumentsFolder : settings_.ProgramFolder;
     settings_.SaveFileName = NewSaveFileName();
     host_.SaveSettings();
   }
@@ -112,7 +113,7 @@ void Stopwatch::PlayLapSound() {
 }
 
 std::string Stopwatch::NewSaveFileName() {
-  return settings_.SaveFolder + host_.FileStampNow() + ".txt";
+  return LapFolder(settings_) + host_.FileStampNow() + ".txt";
 }
 
 }  // namespace corvalen

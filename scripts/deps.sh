@@ -11,7 +11,7 @@ corvalen_packages=(
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick
-  dpkg-dev desktop-file-utils appstream  # the Debian package, its desktop entry and metadata
+  dpkg-dev desktop-file-utils appstream lintian  # the Debian package, its entry and metadata
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
 )
 

@@ -1,5 +1,6 @@
 #include "settings/ConfigFile.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "base/AtomicFile.h"
@@ -56,7 +57,16 @@ void DefaultParameters(Settings& s) {
 }
 
 void LoadParameters(Settings& s, Messages& messages) {
-  const auto data = ReadWholeFile(s.ProgramFolder + ConfigFileName, kSettingsFileBytes);
+  const std::string path = s.ProgramFolder + ConfigFileName;
+  // An installed program's first start has no lap.cfg yet in the user's folder: nothing is wrong
+  // there, so the defaults are written without a word. A damaged or unreadable file still says so.
+  std::error_code failed;
+  if (s.Installed && !std::filesystem::exists(std::filesystem::symlink_status(path, failed))) {
+    DefaultParameters(s);
+    SaveParameters(s, messages);
+    return;
+  }
+  const auto data = ReadWholeFile(path, kSettingsFileBytes);
   ParseResult result = ParseResult::BadNumber;  // an unreadable file is handled like a bad number
   if (data) {
     const auto lines = SplitLines(*data);

@@ -29,6 +29,16 @@ struct Settings {
   // Not stored in "lap.cfg".
   std::string ProgramFolder;  // folder of the executable, with its trailing separator
   std::string SaveFileName;   // full path of the current lap data file
+  // An installed program's folder for lap data files when SaveFolder is empty (with its trailing
+  // separator); empty for a program in a folder of its own, whose files then go to the working
+  // folder.
+  std::string DocumentsFolder;
+  bool Installed = false;  // run from the install prefix: a first start writes lap.cfg silently
 };
+
+// The folder new lap data files go into and the file dialogs start from.
+inline const std::string& LapFolder(const Settings& s) {
+  return s.SaveFolder.empty() ? s.DocumentsFolder : s.SaveFolder;
+}
 
 }  // namespace corvalen

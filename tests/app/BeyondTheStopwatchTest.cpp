@@ -91,7 +91,8 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
   void lapTimesAreSpokenOnlyWhenAskedFor() {
     LapFor("Ann", 0);
     LapFor("Ann", 83400);
-    QVERIFY(speaker.said.isEmpty());  // off by default
+    QVERIFY(speaker.said.isEmpty());        // off by default
+    QTRY_VERIFY(SpeakItem()->isEnabled());  // once the engine has been found
     SpeakItem()->trigger();
     LapFor("", 128900);
     LapFor("Bob", 212300);
@@ -104,8 +105,8 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     speaker.available = false;
     speaker.why = QStringLiteral("No speech engine is installed.");
     StartWindow();
+    QTRY_COMPARE(SpeakItem()->toolTip(), speaker.why);
     QVERIFY(!SpeakItem()->isEnabled());
-    QCOMPARE(SpeakItem()->toolTip(), speaker.why);
     speaker.available = true;
   }
 
@@ -126,6 +127,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
   void choicesAreRememberedApartFromLapCfg() {
     const std::string lapCfg = dir->Read("lap.cfg");
     SummaryItem()->trigger();
+    QTRY_VERIFY(SpeakItem()->isEnabled());
     SpeakItem()->trigger();
     QVERIFY(dir->Exists("corvalen.ini"));
     QCOMPARE(dir->Read("lap.cfg"), lapCfg);
@@ -136,7 +138,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(SummaryItem()->isChecked());
     QVERIFY(Summary()->isVisible());
-    QVERIFY(SpeakItem()->isChecked());
+    QTRY_VERIFY(SpeakItem()->isChecked());
 
     dir->Write("corvalen.ini", "\x01\x02 not an ini [[[");
     main.reset();

@@ -1,6 +1,7 @@
 // The run without a window: driven through the session on a clock the test sets.
 #include <QSignalSpy>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -115,6 +116,33 @@ class RunSessionTest : public QObject {
     QVERIFY(dir->Read("lap.cfg").find("45") != std::string::npos);
     session->ApplySettings(chosen, true);
     QCOMPARE(session->CurrentSettings().SaveFileName, std::string("elsewhere.txt"));
+  }
+
+  // An installed program's first start: no box, the defaults written; with automatic saving on,
+  // the first lap file makes the documents folder and lands there.
+  void anInstalledProgramStartsQuietlyAndSavesIntoItsDocumentsFolder() {
+    dir = std::make_unique<TempDir>();
+    RunSession::Services installed = services;
+    installed.programFolder = dir->Path();
+    installed.installed = true;
+    installed.documentsFolder = dir->Path() + "home/Documents/Corvalen/";
+    session = std::make_unique<RunSession>(installed);
+    session->SetUi(&ui);
+    session->StartUp();
+    QVERIFY(messages.shown.empty());
+    QVERIFY(dir->Exists("lap.cfg"));
+
+    Settings chosen = session->CurrentSettings();
+    chosen.AutoSave = 1;
+    session->ApplySettings(chosen, false);
+    clock.tick = 1000;
+    session->TakeLap(1000);
+    session->TakeLap(2000);
+    QVERIFY(session->Saver().WaitIdle(std::chrono::seconds(5)));
+    const std::string& file = session->CurrentSettings().SaveFileName;
+    QVERIFY(file.starts_with(installed.documentsFolder));
+    QVERIFY(std::filesystem::is_regular_file(file));
+    QVERIFY(messages.shown.empty());
   }
 
   // A byte the old port delivered that the display tick had not taken when the ports were

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package, unpacked into a temporary root: its desktop entry and metadata validate,
-# the program answers --version and --help without a display, and run as an installed program
-# (its folder not the user's to write) it keeps lap.cfg in the user's configuration folder and
-# writes nothing beside the executable.
+# The Debian package, unpacked into a temporary root: lintian finds nothing, its desktop entry and
+# metadata validate, the program answers --version and --help without a display, and run as an
+# installed program, by a user and by root, from /, it keeps its files in the user's folders.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 build=${1:-}
@@ -14,7 +13,10 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_WORK/pkg" >"$E2E_WORK/
   e2e_fail "cpack failed: $(tail -n 5 "$E2E_WORK/cpack.log")"
 deb=$(ls "$E2E_WORK"/pkg/corvalen_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || e2e_fail "no corvalen_<version>_amd64.deb"
-dpkg-deb -I "$deb" | grep -q '^ Depends: .*libqt6widgets6' || e2e_fail "the Qt libraries are not declared"
+control=$(dpkg-deb -I "$deb")
+grep -q '^ Depends: .*libqt6widgets6' <<<"$control" || e2e_fail "the Qt libraries are not declared"
+grep -q '^ Depends: .*fonts-ipafont-gothic | fonts-noto-cjk' <<<"$control" ||
+  e2e_fail "no font for the Japanese texts is a dependency"
 root="$E2E_WORK/root"
 dpkg-deb -x "$deb" "$root"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || e2e_fail "desktop entry"
@@ -31,7 +33,8 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --vers
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help | grep -q -- '--version' ||
   e2e_fail "--help did not list the options"
 
-# An installed program's folder is not the user's: as root that takes another user.
+# As an ordinary user: the first start makes the configuration folder and writes the defaults
+# there without a word; nothing is written beside the executable.
 mkdir -p "$E2E_WORK/config" "$E2E_WORK/home"
 mkdir -m 700 "$E2E_WORK/run"
 as_user=()
@@ -43,16 +46,40 @@ else
 fi
 before=$(ls -A "$root/usr/bin")
 e2e_start_x
-"${as_user[@]}" env XDG_CONFIG_HOME="$E2E_WORK/config" HOME="$E2E_WORK/home" \
-  XDG_RUNTIME_DIR="$E2E_WORK/run" QT_QPA_PLATFORM=xcb "$program" >"$E2E_WORK/app.log" 2>&1 &
-E2E_APP=$!
-E2E_PIDS+=($E2E_APP)
-# The first start finds no lap.cfg: it says so, then writes the defaults there.
-box=$(e2e_wait_window Corvalen) || exit 1
-xdotool windowfocus "$box" 2>/dev/null
-xdotool key Return
-for i in $(seq 1 50); do [ -s "$E2E_WORK/config/corvalen/lap.cfg" ] && break; sleep 0.1; done
-e2e_main_window >/dev/null || exit 1
-[ -s "$E2E_WORK/config/corvalen/lap.cfg" ] || e2e_fail "no lap.cfg in the configuration folder"
+start_installed() {  # start_installed [COMMAND PREFIX...]: the unpacked program, from /
+  (cd / && "$@" env XDG_CONFIG_HOME="$E2E_WORK/config" HOME="$E2E_WORK/home" \
+    XDG_RUNTIME_DIR="$E2E_WORK/run" QT_QPA_PLATFORM=xcb "$program" >>"$E2E_WORK/app.log" 2>&1) &
+  E2E_APP=$!
+  E2E_PIDS+=($E2E_APP)
+}
+start_installed "${as_user[@]}"
+main=$(e2e_main_window) || exit 1
+e2e_until 100 "no lap.cfg in the configuration folder" test -s "$E2E_WORK/config/corvalen/lap.cfg"
+sleep 0.5  # a box would come with the window
+[ "$(xdotool search --onlyvisible --name '^Corvalen$' | wc -l)" -eq 1 ] || e2e_fail "a box at the first start"
+class=$(xprop -id "$main" WM_CLASS | sed 's/.*= //')
+wanted=$(sed -n 's/^StartupWMClass=//p' "$root"/usr/share/applications/*.desktop)
+[[ "$class" == *"\"$wanted\"" ]] || e2e_fail "window class $class, desktop entry $wanted"
+e2e_quit "$E2E_APP" "$main"
+
+# As root, from /: the same user folder, automatic saving on; the laps land in the documents
+# folder, made for them, never beside the executable or in the working folder.
+chown -R 0:0 "$E2E_WORK/config" "$E2E_WORK/home"
+sed -i '12s/.*/1\r/' "$E2E_WORK/config/corvalen/lap.cfg"
+start_installed
+main=$(e2e_main_window) || exit 1
+xdotool key --window "$main" Return
+sleep 0.3
+xdotool key --window "$main" Return
+e2e_until 100 "no lap data file in ~/Documents/Corvalen" \
+  bash -c "ls '$E2E_WORK/home/Documents/Corvalen/'*.txt >/dev/null"
+e2e_quit "$E2E_APP" "$main"
 [ "$(ls -A "$root/usr/bin")" = "$before" ] || e2e_fail "something was written beside the executable"
+[ -z "$(ls / | grep -E '\.txt$|^lap\.cfg$')" ] || e2e_fail "a file was written into /"
+
+# The package as Debian's checker sees it.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$deb" >"$E2E_WORK/lintian.log" 2>&1 ||
+    e2e_fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+fi
 echo "package end-to-end: ok ($(basename "$deb"))"

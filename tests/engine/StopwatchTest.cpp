@@ -197,6 +197,21 @@ TEST_F(StopwatchTest, EmptySaveFileNameWhileRunningFallsBackToTheProgramFolder) 
   EXPECT_EQ(host.settingsSaved, 1);
 }
 
+// An installed program never drops its lap files into the folder it was started from: with no
+// save folder set they go to its documents folder, also when the name has to be made anew.
+TEST_F(StopwatchTest, AnInstalledProgramsLapFilesGoToItsDocumentsFolder) {
+  settings.Installed = true;
+  settings.DocumentsFolder = "/home/r/Documents/Corvalen/";
+  host.stamp = "261216_093000";
+  CaptureAt(1000);
+  EXPECT_EQ(settings.SaveFileName, "/home/r/Documents/Corvalen/261216_093000.txt");
+  settings.SaveFileName.clear();
+  host.stamp = "261216_100000";
+  CaptureAt(2000);
+  EXPECT_EQ(settings.SaveFolder, "/home/r/Documents/Corvalen/");
+  EXPECT_EQ(settings.SaveFileName, "/home/r/Documents/Corvalen/261216_100000.txt");
+}
+
 TEST_F(StopwatchTest, AutoSaveWritesAfterEveryLap) {
   settings.SaveFolder = "/laps/";
   CaptureAt(1000);

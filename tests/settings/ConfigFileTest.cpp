@@ -65,6 +65,32 @@ TEST_F(ConfigFileTest, MissingFileShowsOpenMessageAndWritesDefaults) {
   EXPECT_EQ(dir.Read("lap.cfg"), kDefaultFile);
 }
 
+// An installed program keeps lap.cfg in a folder made for it: there, no file yet is its first
+// start, not a fault. A file that is there but wrong is still said.
+TEST_F(ConfigFileTest, AnInstalledProgramsFirstStartWritesTheDefaultsSilently) {
+  settings.Installed = true;
+  LoadParameters(settings, messages);
+  EXPECT_TRUE(messages.shown.empty());
+  ExpectDefaults();
+  EXPECT_EQ(dir.Read("lap.cfg"), kDefaultFile);
+
+  auto badNumber = SampleLines();
+  badNumber[7] = "twelve";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* said;
+  } cases[] = {
+      {"damaged", "=Parameters=\r\n", "Illegal 'lap.cfg'."},
+      {"a bad number", Join(badNumber), "Can not open 'lap.cfg'."},
+  };
+  for (const auto& c : cases) {
+    messages.shown.clear();
+    Load(c.bytes);
+    EXPECT_EQ(messages.shown, std::vector<std::string>{c.said}) << c.name;
+  }
+}
+
 TEST_F(ConfigFileTest, ValidFileIsTakenWithoutMessage) {
   Load(Join(SampleLines()));
   EXPECT_TRUE(messages.shown.empty());

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "app/RunClock.h"
+#include "app/Sound.h"
+#include "app/Speaker.h"
+#include "io/PortIo.h"
+#include "list/LapFileSaver.h"
+#include "settings/Messages.h"
+
+namespace corvalen {
+
+// What the window needs from outside; the program passes the real ones, tests their fakes.
+struct AppServices {
+  Messages* messages = nullptr;
+  Sound* sound = nullptr;
+  std::string programFolder;      // with a trailing separator
+  PortIo* portIo = nullptr;       // the port switch's registers; the modem lines of a tty if none
+  Speaker* speaker = nullptr;     // lap times aloud; none: the menu item is disabled
+  RunClock* clock = nullptr;      // none: the system's clocks
+  bool installed = false;         // run from the install prefix
+  std::string documentsFolder{};  // an installed program's lap files when no save folder is set
+  bool keepRuns = false;          // the runs in "corvalen.db", resumed after a crash
+  LapFileSaver::Writer lapFileWriter = nullptr;  // none: the real disk
+};
+
+}  // namespace corvalen

@@ -1,0 +1,58 @@
+#include "app/LapListHeader.h"
+
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <algorithm>
+
+#include "list/LapListView.h"
+
+namespace corvalen {
+
+LapListHeader::LapListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+  setObjectName(QStringLiteral("lapListHeader"));
+  // A seventh, empty section takes what the six leave, so that the header runs to the list's
+  // right edge.
+  auto* columns = new QStandardItemModel(0, 7, this);
+  columns->setHorizontalHeaderLabels(
+      {QStringLiteral("Lap"), QStringLiteral("Time"), QStringLiteral("Split Time"),
+       QStringLiteral("Lap Time"), QStringLiteral("Driver"), QStringLiteral("Comment"), QString()});
+  setModel(columns);
+  setMinimumSectionSize(0);
+  setSectionsClickable(false);
+  setSectionsMovable(false);
+  setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setSectionResizeMode(QHeaderView::Interactive);
+  setStretchLastSection(false);
+  for (int i = 0; i < 5; ++i) resizeSection(i, chosenWidths_[static_cast<std::size_t>(i)]);
+  resizeSection(5, 120);
+  connect(this, &QHeaderView::sectionResized, this,
+          [this](int section, int, int) { Fit(section); });
+}
+
+// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30. The other
+// columns keep the width designed or dragged, widened where their widest text needs more; the
+// driver's only as far as the comment keeps its designed width.
+void LapListHeader::Fit(int resizedSection) {
+  constexpr int kCommentWidth = 120;
+  if (!list_) return;
+  const QSignalBlocker quiet(this);
+  if (resizedSection >= 0 && resizedSection < 5)
+    chosenWidths_[static_cast<std::size_t>(resizedSection)] =
+        std::max(sectionSize(resizedSection), resizedSection == 0 ? 30 : 0);
+  const std::array<int, 6>& needed = list_->TextWidths();
+  int used = 0;
+  for (int i = 0; i < 5; ++i) {
+    const auto c = static_cast<std::size_t>(i);
+    int fit = needed[c];
+    if (i == 4) fit = std::min(fit, list_->width() - 40 - used - kCommentWidth);
+    const int width = std::max(chosenWidths_[c], fit);
+    if (sectionSize(i) != width) resizeSection(i, width);
+    used += width;
+  }
+  const int comment = std::max(0, list_->width() - used - 40);
+  resizeSection(5, comment);
+  resizeSection(6, std::max(0, width() - used - comment));
+  list_->viewport()->update();
+}
+
+}  // namespace corvalen
