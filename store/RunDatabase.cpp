@@ -126,6 +126,11 @@ RunDatabase::Opening RunDatabase::Open(const std::string& stamp) {
                      "' is in use by another program: this run is not kept in it.";
     return opening;
   }
+  if (health == Health::Newer) {
+    opening.notice = "The run database '" + path_ +
+                     "' was made by a newer version of the program: runs are not kept in it.";
+    return opening;
+  }
 
   // Damaged or unreadable: it goes aside whole (with its journal), dated, for whoever wants to
   // look into it; the lap data files are separate and stay as they are.
@@ -182,10 +187,7 @@ RunDatabase::Health RunDatabase::TryOpen() {
   const int version = query.next() ? query.value(0).toInt() : 0;
   query.finish();
   // A file from a newer program is not ours to change.
-  if (version > kSchemaVersion) {
-    lastError_ = "made by a newer program";
-    return Health::InUse;
-  }
+  if (version > kSchemaVersion) return Health::Newer;
   if (!MakeSchema()) return Health::Unusable;
   open_ = true;
   return Health::Good;

@@ -52,7 +52,7 @@ class RunDatabase {
   std::string LastError() const { return lastError_; }
 
  private:
-  enum class Health { Good, Damaged, InUse, Unusable };
+  enum class Health { Good, Damaged, InUse, Newer, Unusable };
   Health TryOpen();
   bool MakeSchema();
   bool Exec(const char* sql);

@@ -214,6 +214,24 @@ TEST(RunDatabase, OneThatCannotBeOpenedIsMovedAsideToo) {
   EXPECT_TRUE(db.Write(Whole(SampleRun(1, 1))));
 }
 
+// A later schema is not this build's to change: left as it is, said once.
+TEST(RunDatabase, AFileOfANewerSchemaIsLeftAlone) {
+  test::TempDir dir;
+  {
+    RunDatabase db(dir.File("corvalen.db"));
+    ASSERT_TRUE(db.Open("x").open);
+    ASSERT_TRUE(db.Write(Whole(SampleRun(1, 1))));
+  }
+  std::string bytes = dir.Read("corvalen.db");
+  bytes[63] = 2;  // user_version, big-endian at offset 60
+  dir.Write("corvalen.db", bytes);
+  RunDatabase db(dir.File("corvalen.db"));
+  const RunDatabase::Opening opening = db.Open("x");
+  EXPECT_FALSE(opening.open);
+  EXPECT_NE(opening.notice.find("newer"), std::string::npos) << opening.notice;
+  EXPECT_EQ(dir.Read("corvalen.db"), bytes);
+}
+
 TEST(RunDatabase, AFileAnotherProgramHoldsIsLeftAlone) {
   test::TempDir dir;
   RunDatabase first(dir.File("corvalen.db"));
