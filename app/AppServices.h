@@ -6,6 +6,7 @@
 #include "app/Sound.h"
 #include "app/Speaker.h"
 #include "io/PortIo.h"
+#include "list/LapFileSaver.h"
 #include "settings/Messages.h"
 
 namespace corvalen {
@@ -20,6 +21,8 @@ struct AppServices {
   RunClock* clock = nullptr;      // none: the system's clocks
   bool installed = false;         // run from the install prefix
   std::string documentsFolder{};  // an installed program's lap files when no save folder is set
+  bool keepRuns = false;          // the runs in "corvalen.db", resumed after a crash
+  LapFileSaver::Writer lapFileWriter = nullptr;  // none: the real disk
 };
 
 }  // namespace corvalen

@@ -33,6 +33,7 @@ CommandMap::CommandMap(QMainWindow* window, QWidget* toolBarParent, const Comman
 void CommandMap::BuildMenus(QMainWindow* window, const Commands& c) {
   QMenu* file = window->menuBar()->addMenu(QStringLiteral("File(&F)"));
   Add(file, QStringLiteral("New(&N)"), c.newRun);
+  Add(file, QStringLiteral("Open Run(&O)..."), c.openRun)->setObjectName(QStringLiteral("openRun"));
   Add(file, QStringLiteral("Save(&S)"), c.save);
   Add(file, QStringLiteral("Export CSV(&E)..."), c.exportCsv);
   file->addSeparator();

@@ -15,7 +15,7 @@ namespace corvalen {
 
 // What each command of the menus, the tool bar and the list's popup menu runs.
 struct Commands {
-  std::function<void()> newRun, save, exportCsv, quit;
+  std::function<void()> newRun, openRun, save, exportCsv, quit;
   std::function<void()> copy, selectAll, insertLine, deleteLines, properties;
   std::function<void()> start, stop, clear, about;
   std::function<void(bool)> driverSummary, speakLapTimes, liveTiming;

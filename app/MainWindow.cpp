@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +25,8 @@
 #include "app/LapListHeader.h"
 #include "app/LiveTimingWindow.h"
 #include "app/NoticeBar.h"
+#include "app/OpenRunDialog.h"
+#include "app/QuitWaitDialog.h"
 #include "app/ReadOut.h"
 #include "app/ResetQuestion.h"
 #include "app/SerialDeviceChoices.h"
@@ -58,7 +62,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
       messages_(*services.messages),
       session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
                 services.speaker, services.portIo, services.programFolder, services.installed,
-                services.documentsFolder},
+                services.documentsFolder, services.keepRuns, services.lapFileWriter},
                this) {
   messages_.Attach(&session_);
   session_.SetUi(this);
@@ -79,6 +83,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
           [this] { commands_->DriverSummaryItem()->setChecked(false); });
   liveWindow_ = new LiveTimingWindow(live_, this);
   aboutBox_ = new AboutBox(this);
+  openRun_ = new OpenRunDialog(session_, this);
 
   commands_->SpeakItem()->setEnabled(false);  // until the probe after the first showing
   connect(&session_, &RunSession::Changed, this, &MainWindow::Sync);
@@ -156,6 +161,7 @@ Commands MainWindow::CommandsOfTheWindow() {
   RunSession* s = &session_;
   return Commands{
       .newRun = [s] { s->Clear(); },
+      .openRun = [this] { openRun_->Choose(); },
       .save = [this] { Save(); },
       .exportCsv = [this] { ExportCsv(); },
       .quit = [this] { close(); },
@@ -288,6 +294,20 @@ void MainWindow::AnswerReset(bool yes) {
 }
 
 void MainWindow::FocusLapButton() { lapButton_->setFocus(); }
+
+bool MainWindow::AskResume(const std::string& question) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Corvalen"), Local(question),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setObjectName(QStringLiteral("resumeQuestion"));
+  box.setDefaultButton(QMessageBox::Yes);
+  return KeepTicking(session_, [&] { return box.exec(); }) == QMessageBox::Yes;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  session_.PrepareToQuit();
+  if (!QuitWaitDialog(session_, this).WaitForDisk()) return event->ignore();
+  QMainWindow::closeEvent(event);
+}
 
 void MainWindow::Save() {
   const Settings& s = session_.CurrentSettings();

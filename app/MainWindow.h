@@ -24,6 +24,7 @@ class DriverSummary;
 class LapListHeader;
 class LapListView;
 class LiveTimingWindow;
+class OpenRunDialog;
 class PropertiesDialog;
 class ResetQuestion;
 
@@ -41,12 +42,15 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Quitting never loses laps silently: it waits for what is still being written.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // RunSession::Ui
   bool AskReset() override;
   void AnswerReset(bool yes) override;
   void FocusLapButton() override;
+  bool AskResume(const std::string& question) override;
 
   void BuildWindow();
   Commands CommandsOfTheWindow();
@@ -93,6 +97,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   PropertiesDialog* properties_ = nullptr;  // Form2
   ResetQuestion* resetQuestion_ = nullptr;  // Form3
   AboutBox* aboutBox_ = nullptr;
+  OpenRunDialog* openRun_ = nullptr;
 };
 
 }  // namespace corvalen

@@ -13,6 +13,9 @@ NoticeBar::NoticeBar(QWidget* parent, RunSession& session)
   setObjectName(QStringLiteral("notice"));
   setSizeGripEnabled(false);
   text_->setStyleSheet(QStringLiteral("color: #b00000;"));
+  // A long notice (a path) is cut at the window's edge, never widening the window; its tooltip
+  // holds all of it.
+  text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   dismiss_->setText(QStringLiteral("OK"));
   dismiss_->setFocusPolicy(Qt::NoFocus);
   device_->setObjectName(QStringLiteral("deviceStatus"));

@@ -1,10 +1,12 @@
 #include "app/RunSession.h"
 
+#include <QDateTime>
 #include <filesystem>
 
 #include "app/LocalTime.h"
 #include "base/AtomicFile.h"
 #include "base/LocalText.h"
+#include "base/PathText.h"
 #include "engine/LapStats.h"
 #include "engine/SpokenLap.h"
 #include "io/PortsConfig.h"
@@ -19,8 +21,14 @@ namespace corvalen {
 
 RunSession::RunSession(const Services& services, QObject* parent)
     : QObject(parent), services_(services) {
+  saver_ = std::make_unique<LapFileSaver>(services.lapFileWriter
+                                              ? services.lapFileWriter
+                                              : WriterMakingFolder(services.documentsFolder),
+                                          &MonotonicMs);
   displayTimer_.setInterval(kDisplayTickMs);
   connect(&displayTimer_, &QTimer::timeout, this, &RunSession::DisplayTick);
+  // First of all who follow the run: every change is handed to the database before it is shown.
+  connect(this, &RunSession::Changed, this, [this] { keeper_.Persist(sw_, settings_); });
 }
 
 // The device chain stops with its member, before the saver finishes the last saves.
@@ -42,6 +50,7 @@ void RunSession::StartUp() {
   devices_.ReadPorts(true);
   devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
   devices_.StartPoller();
+  OpenStore();
   startedUp_ = true;
   emit SettingsApplied();
   emit Changed();
@@ -252,7 +261,8 @@ void RunSession::HandOverLapFile(const std::string& path, bool command) {
   std::string contents = FormatLapFile(sw_.Table());
   if (contents.empty()) return;
   if (command) commandSaves_.insert(path);
-  if (saver_.Save(path, std::move(contents)) != LapFileSaver::Request::Conflict) return;
+  linesHanded_[path] = static_cast<std::size_t>(sw_.Table().Count() - 1);
+  if (saver_->Save(path, std::move(contents)) != LapFileSaver::Request::Conflict) return;
   if (command)
     services_.messages->Show("File Access Conflict.");
   else
@@ -271,8 +281,12 @@ void RunSession::LapRecorded(int row) {
 // A failed save a command asked for is said in a box; an automatic one in the notice line, where
 // the next failure replaces it instead of stacking up.
 void RunSession::ReportFinishedSaves() {
-  for (const auto& outcome : saver_.TakeFinished()) {
+  for (const std::string& kept : TakeKeptLeftovers())
+    SetNotice("Unfinished save kept as " + NamePart(kept) + ": it holds laps its file lacks (in " +
+              FolderPart(kept) + ").");
+  for (const auto& outcome : saver_->TakeFinished()) {
     const bool command = commandSaves_.erase(outcome.path) > 0;
+    if (outcome.written) linesWritten_[outcome.path] = outcome.lines;
     if (outcome.written) continue;
     const std::string message = SaveFailedMessage(FileStampNow());
     if (command)
@@ -304,5 +318,144 @@ void RunSession::SetNotice(std::string text) {
 }
 
 void RunSession::DismissNotice() { SetNotice({}); }
+
+void RunSession::OpenStore() {
+  if (!services_.keepRuns) return;
+  store_ = std::make_unique<RunStore>(settings_.ProgramFolder + "corvalen.db",
+                                      [stamp = FileStampNow()] { return stamp; });
+  keeper_.Attach(store_.get());
+  connect(store_.get(), &RunStore::Opened, this, &RunSession::OfferResume);
+  connect(store_.get(), &RunStore::Loaded, this, &RunSession::ShowOpenedRun);
+  connect(store_.get(), &RunStore::Listed, this, &RunSession::RunsListed);
+  connect(store_.get(), &RunStore::Notice, this, [this](const std::string& text) {
+    storeNotice_ = text;
+    SetNotice(text);
+  });
+  connect(store_.get(), &RunStore::CaughtUp, this, [this] {
+    if (notice_ == storeNotice_) DismissNotice();
+  });
+}
+
+// A run the program did not end (a crash, a power cut, a kill) is offered back, unless a run
+// has begun in the meantime: that one is not replaced, the other is kept ended.
+void RunSession::OfferResume(std::optional<StoredRun> run) {
+  if (!run) return;
+  const RunHeader& h = run->header;
+  const std::string started =
+      Bytes(QDateTime::fromMSecsSinceEpoch(h.startedMs).toString(QStringLiteral("HH:mm:ss")));
+  const int laps = CountLaps(run->rows);
+  const auto keepEnded = [&] {
+    store_->End(h.id, h.updatedMs);
+    SetNotice("The run started at " + started +
+              " was not resumed: it is kept, ended (File > Open Run... shows it).");
+  };
+  if (sw_.State() != RunState::Ready) return keepEnded();
+  const std::string question = "Resume the run started at " + started + " (" +
+                               std::to_string(laps) + (laps == 1 ? " lap" : " laps") + ")?";
+  const bool yes = !ui_ || ui_->AskResume(question);
+  if (!yes) {
+    store_->End(h.id, h.updatedMs);
+    return;
+  }
+  if (sw_.State() != RunState::Ready) return keepEnded();
+  keeper_.PutBack(std::move(*run), true, sw_, settings_);
+  emit Changed();
+}
+
+void RunSession::ListRuns() {
+  if (store_)
+    store_->List();
+  else
+    emit RunsListed({});
+}
+
+bool RunSession::OpenRun(int64_t id) {
+  if (!store_) return false;
+  if (sw_.State() == RunState::Running) {
+    services_.messages->Show("Stop the watch before opening another run.");
+    return false;
+  }
+  openingRun_ = id;
+  store_->Load(id);
+  return true;
+}
+
+void RunSession::ShowOpenedRun(std::optional<StoredRun> run) {
+  const int64_t wanted = openingRun_;
+  openingRun_ = 0;
+  if (!run) {
+    if (wanted) services_.messages->Show("The run cannot be read from the run database.");
+    return;
+  }
+  if (run->header.id != wanted) return;
+  if (sw_.State() == RunState::Running) {
+    services_.messages->Show("Stop the watch before opening another run.");
+    return;
+  }
+  keeper_.EndRun();
+  keeper_.PutBack(std::move(*run), false, sw_, settings_);
+  emit Changed();
+}
+
+bool RunSession::DeleteRun(int64_t id) {
+  if (!store_) return false;
+  if (keeper_.Keeps(id)) {
+    services_.messages->Show("This run is the one in the window: it cannot be deleted.");
+    return false;
+  }
+  store_->Delete(id);
+  store_->List();
+  return true;
+}
+
+void RunSession::PrepareToQuit() {
+  keeper_.Persist(sw_, settings_);
+  keeper_.EndForQuit();
+}
+
+// A lap data file is still being written while the saver is busy and the rows handed to it are
+// not all on disk; a failed save was said when it failed.
+std::vector<std::string> RunSession::StillWriting() const {
+  std::vector<std::string> lines;
+  if (saver_->Current().busy)
+    for (const auto& [path, handed] : linesHanded_) {
+      const auto found = linesWritten_.find(path);
+      if (found != linesWritten_.end() && found->second == handed) continue;
+      lines.push_back("The lap data file '" + path + "': " + std::to_string(handed) + " rows.");
+    }
+  if (store_) {
+    const RunStore::Backlog backlog = store_->Pending();
+    if (backlog.changes > 0)
+      lines.push_back("The run database: " + std::to_string(backlog.changes) +
+                      (backlog.changes == 1 ? " change" : " changes") +
+                      (backlog.failing ? " (the disk takes no writes now)." : "."));
+  }
+  return lines;
+}
+
+std::string RunSession::MissingIfQuitNow() const {
+  std::string missing;
+  if (saver_->Current().busy)
+    for (const auto& [path, handed] : linesHanded_) {
+      const auto found = linesWritten_.find(path);
+      const std::size_t written = found == linesWritten_.end() ? 0 : found->second;
+      if (written >= handed) continue;
+      missing += "'" + path + "' would lack rows " + std::to_string(written) + " to " +
+                 std::to_string(handed - 1) + ". ";
+    }
+  const int changes = store_ ? store_->Pending().changes : 0;
+  if (changes > 0)
+    missing += "The run database would lack the last " + std::to_string(changes) +
+               (changes == 1 ? " change" : " changes") + " of the run.";
+  else if (!missing.empty() && store_ && store_->IsOpen())
+    missing += "The run database holds them: File > Open Run... brings them back.";
+  return missing;
+}
+
+void RunSession::AbandonWrites() {
+  saver_->Abandon();
+  if (store_) store_->Abandon();
+  writesAbandoned_ = true;
+}
 
 }  // namespace corvalen

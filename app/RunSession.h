@@ -5,10 +5,13 @@
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/RunClock.h"
+#include "app/RunKeeper.h"
 #include "app/Sound.h"
 #include "app/Speaker.h"
 #include "app/ViewSettings.h"
@@ -19,6 +22,7 @@
 #include "settings/Messages.h"
 #include "settings/Settings.h"
 #include "settings/WordLists.h"
+#include "store/RunStore.h"
 
 namespace corvalen {
 
@@ -39,6 +43,8 @@ class RunSession : public QObject, private StopwatchHost {
     // Ends an open reset question as if its button had been pressed.
     virtual void AnswerReset(bool yes) = 0;
     virtual void FocusLapButton() = 0;
+    // Asks whether to resume a run the program did not end; true for Yes, the default.
+    virtual bool AskResume(const std::string& question) { return !question.empty(); }
   };
 
   // The world around the run; the program passes the real ones, tests their fakes.
@@ -51,6 +57,10 @@ class RunSession : public QObject, private StopwatchHost {
     std::string programFolder;      // with a trailing separator
     bool installed = false;         // run from the install prefix
     std::string documentsFolder{};  // an installed program's lap files when no save folder is set
+    // The runs kept in "corvalen.db" in the program folder; off: nothing kept, nothing resumed.
+    bool keepRuns = false;
+    // Writes the lap data files; none: atomic replacement on the real disk.
+    LapFileSaver::Writer lapFileWriter = nullptr;
   };
 
   // Every 100 ms: the read-outs, the alarm and the device events.
@@ -117,9 +127,10 @@ class RunSession : public QObject, private StopwatchHost {
   // list's marks, the summary and the live page all show them, and a full table takes a while.
   const std::vector<DriverFigures>& DriverFiguresNow() const;
   const ViewSettings& View() const { return view_; }
-  LapFileSaver::Progress SaveProgress() const { return saver_.Current(); }
+  LapFileSaver::Progress SaveProgress() const { return saver_->Current(); }
   DeviceInputs& Devices() { return devices_; }
-  LapFileSaver& Saver() { return saver_; }
+  LapFileSaver& Saver() { return *saver_; }
+  RunStore* Store() { return store_.get(); }
   uint32_t Tick() { return services_.clock->Tick(); }
   bool StartedUp() const { return startedUp_; }
 
@@ -129,6 +140,25 @@ class RunSession : public QObject, private StopwatchHost {
   const std::string& Notice() const { return notice_; }
   void DismissNotice();
 
+  // The runs kept in the run database. The list and a run arrive later (RunsListed, Changed):
+  // the window never waits for the disk. Opening is refused while the watch runs, deleting the
+  // run in the window is refused; both say why.
+  void ListRuns();
+  bool OpenRun(int64_t id);
+  bool DeleteRun(int64_t id);
+  int64_t RunInWindow() const { return keeper_.CurrentId(); }
+
+  // The end of the program: the run in the window is ended in the database. What is still being
+  // written (the lap data files, the database), one line each; empty once everything is on disk.
+  void PrepareToQuit();
+  std::vector<std::string> StillWriting() const;
+  // What quitting now would leave out, for the racer who will not wait.
+  std::string MissingIfQuitNow() const;
+  // Quits without waiting: nothing more is written. The writers' threads are left to the end of
+  // the process, which must then end without tearing down what they may still be using.
+  void AbandonWrites();
+  bool WritesAbandoned() const { return writesAbandoned_; }
+
  signals:
   // The run or its texts may have changed: read the state and show it.
   void Changed();
@@ -137,6 +167,7 @@ class RunSession : public QObject, private StopwatchHost {
   // Settings that change how the run is shown (the list font) were applied.
   void SettingsApplied();
   void NoticeChanged();
+  void RunsListed(std::vector<RunSummary> runs);
 
  private:
   // StopwatchHost
@@ -157,6 +188,9 @@ class RunSession : public QObject, private StopwatchHost {
   void SoundIfDeviceLost();
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
+  void OpenStore();
+  void OfferResume(std::optional<StoredRun> run);
+  void ShowOpenedRun(std::optional<StoredRun> run);
 
   // The saver's writer; it makes `folder` when the first file goes there.
   static LapFileSaver::Writer WriterMakingFolder(std::string folder);
@@ -168,7 +202,14 @@ class RunSession : public QObject, private StopwatchHost {
   ViewSettings view_;
   Stopwatch sw_{settings_, *this};
   // Lap data files are written on the saver's thread; the display tick reports the failed ones.
-  LapFileSaver saver_{WriterMakingFolder(services_.documentsFolder), &MonotonicMs};
+  std::unique_ptr<LapFileSaver> saver_;
+  // Lines handed to the saver and lines on disk, by path: what a quit now would leave out.
+  std::map<std::string, std::size_t> linesHanded_, linesWritten_;
+  std::unique_ptr<RunStore> store_;
+  RunKeeper keeper_{*services_.clock};
+  std::string storeNotice_;  // the database's fault notice, until it catches up
+  int64_t openingRun_ = 0;
+  bool writesAbandoned_ = false;
   // The millisecond tick chain, the serial port and the port switch; they stop first. Their
   // events are stamped by the run's own clock.
   DeviceInputs devices_{settings_, *services_.messages, services_.portIo,

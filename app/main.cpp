@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -52,6 +54,7 @@ int main(int argc, char* argv[]) {
       corvalen::FindProgramPlace(corvalen::Bytes(QCoreApplication::applicationDirPath()));
   corvalen::AppServices services{&messages, &sound,  place.folder,    nullptr,
                                  &speech,   nullptr, place.installed, place.documentsFolder};
+  services.keepRuns = true;
   corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();
@@ -60,5 +63,9 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& e) {
     messages.Show(e.what());
   }
+  // Quit anyway: a writer may still be stuck in a disk operation on its own thread; what it has
+  // not finished stays unwritten (the database's transaction rolls back, the save's temporary
+  // file is kept by the next save), and the process ends here rather than unloading what it uses.
+  if (main.Session().WritesAbandoned()) ::_exit(0);
   return 0;
 }

@@ -10,7 +10,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/PathText.h"
@@ -66,7 +71,54 @@ bool MayReplace(const std::string& path) {
   return ::access(path.c_str(), W_OK) == 0;
 }
 
-// Removes the temporary files of saves whose process has ended (killed half way), ours only.
+std::mutex keptMutex;
+std::vector<std::string> kept;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// True when a whole line of the leftover is not in the target: a save that did not finish may
+// hold the only copy of the newest rows.
+bool HoldsLinesTargetLacks(const std::string& leftover, const std::string& target) {
+  const std::string newer = ReadAll(leftover);
+  const std::string older = ReadAll(target);
+  std::unordered_set<std::string_view> have;
+  for (std::size_t at = 0; at < older.size();) {
+    const std::size_t end = older.find('\n', at);
+    if (end == std::string::npos) break;
+    have.insert(std::string_view(older).substr(at, end + 1 - at));
+    at = end + 1;
+  }
+  for (std::size_t at = 0; at < newer.size();) {
+    const std::size_t end = newer.find('\n', at);
+    if (end == std::string::npos) break;
+    if (!have.contains(std::string_view(newer).substr(at, end + 1 - at))) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// "<stem>.unfinished-save-<yymmdd_hhmmss of the leftover><extension>", beside the target.
+std::string KeptName(const std::string& folder, const std::string& target, time_t when) {
+  const auto dot = target.rfind('.');
+  const std::string stem = dot == std::string::npos || dot == 0 ? target : target.substr(0, dot);
+  const std::string ext = stem.size() == target.size() ? std::string() : target.substr(dot);
+  char stamp[32] = "";
+  struct tm local {};
+  if (::localtime_r(&when, &local)) std::strftime(stamp, sizeof stamp, "%y%m%d_%H%M%S", &local);
+  std::string name = folder + stem + ".unfinished-save-" + stamp + ext;
+  for (int n = 2; ::access(name.c_str(), F_OK) == 0; ++n)
+    name = folder + stem + ".unfinished-save-" + stamp + "-" + std::to_string(n) + ext;
+  return name;
+}
+
+// Tidies the temporary files of saves whose process has ended (killed half way, or left by a
+// quit that would not wait), ours only: one that holds lines its target lacks is kept beside it
+// under a name that says so, the others are removed.
 void RemoveStaleTemps(const std::string& folder) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return;
@@ -89,8 +141,18 @@ void RemoveStaleTemps(const std::string& folder) {
     if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
     const std::string full = folder + std::string(name);
     struct stat st {};
-    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
-      ::unlink(full.c_str());
+    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != me) continue;
+    const std::string target(name.substr(1, tag - 1));
+    if (HoldsLinesTargetLacks(full, folder + target)) {
+      const std::string keep = KeptName(folder, target, st.st_mtime);
+      if (::rename(full.c_str(), keep.c_str()) == 0) {
+        ::chmod(keep.c_str(), ModeFor(folder + target));
+        std::lock_guard lock(keptMutex);
+        kept.push_back(keep);
+        continue;
+      }
+    }
+    ::unlink(full.c_str());
   }
   ::closedir(dir);
 }
@@ -161,6 +223,13 @@ void AtomicFile::Discard() {
   fd_ = -1;
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   tempPath_.clear();
+}
+
+std::vector<std::string> TakeKeptLeftovers() {
+  std::lock_guard lock(keptMutex);
+  std::vector<std::string> taken;
+  taken.swap(kept);
+  return taken;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {

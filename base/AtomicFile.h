@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvalen {
 
@@ -10,7 +11,8 @@ namespace corvalen {
 // between leaves the old file exactly as it was, so a lap record or the settings are never lost
 // half-written. A symbolic link is written through (it stays a link to the new contents); a file
 // the user may not write is refused, not replaced; temporary files that a killed save left in the
-// folder are removed by the next save there.
+// folder are removed by the next save there, except one that holds lines its target lacks: that
+// one is kept beside the target as "<name>.unfinished-save-<yymmdd_hhmmss><extension>".
 class AtomicFile {
  public:
   explicit AtomicFile(std::string path);
@@ -37,5 +39,12 @@ class AtomicFile {
 
 // One-shot helper: true when the file now holds exactly the given bytes.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace corvalen
+
+namespace corvalen {
+
+// The leftovers kept since the last call (full paths), so that the user can be told once.
+std::vector<std::string> TakeKeptLeftovers();
 
 }  // namespace corvalen

@@ -21,6 +21,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
   const int rows = table_.Count();
   const int oldFocus = table_.Focus();
   const bool follow = oldFocus == rows - 1;
+  RowKind made = stopping_ ? RowKind::Stop : RowKind::Lap;
 
   PlayLapSound();
   alarmArmed_ = true;
@@ -33,6 +34,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
       startTick_ = t;  // HeldTotal is 0 while Ready, so this is the tick itself
       lastLapTime_ = 0;
       settings_.SaveFileName = NewSaveFileName();
+      made = RowKind::Start;
       break;
     case RunState::Stopped:
       // A restart: the stop mark becomes a lap of zero length at the held total, and the run
@@ -43,6 +45,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
       lastSplit_ = heldTotal_;
       lastLapTime_ = 0;
       pendingComment_ = "(Restart) " + pendingComment_;
+      made = RowKind::Restart;
       break;
     case RunState::Running:
       prevSplit_ = lastSplit_;
@@ -59,6 +62,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
   finished.lapTime = MakeTimeFormat(lastLapTime_);
   finished.driver = currentDriver_;
   finished.comment = pendingComment_;
+  finished.made = made;
   finished.display = finished.BuildDisplayRow();
   table_.Replace(n, std::move(finished));
 
@@ -66,6 +70,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
   current.lap = " " + std::to_string(n + 1);
   current.time = "Running";
   current.driver = currentDriver_;
+  current.made = RowKind::Current;
   table_.Append(std::move(current));
 
   const int focus = follow ? n + 1 : (oldFocus < 0 ? 0 : oldFocus);

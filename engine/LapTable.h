@@ -36,6 +36,17 @@ class LapTable {
   // Bumped by every change, so a view knows when to repaint.
   uint64_t Revision() const { return revision_; }
 
+  // The rows whose contents changed since the last call, as one span [first, last]: a lap
+  // changes two rows, so whoever keeps a copy of the run elsewhere copies two rows, not the run.
+  // A line inserted or removed reaches to the end. Empty (first > last) when no row changed;
+  // selection and focus are not row contents.
+  struct ChangedRows {
+    int first = 0;
+    int last = -1;
+    bool Empty() const { return first > last; }
+  };
+  ChangedRows TakeChangedRows();
+
  private:
   // Only the stopwatch changes rows, so that the last row stays the lap the next capture
   // finishes; every change bumps the revision.
@@ -48,13 +59,20 @@ class LapTable {
   void KeepRows(const std::vector<uint8_t>& keep);
   void RemoveAll();
   void Replace(int i, LapRecord row);
+  // Puts back a run kept elsewhere: its rows, the last one focused and selected.
+  void Restore(std::vector<LapRecord> rows);
   // Every row's number and display row written afresh.
   void Renumber();
+
+  // Every row from `from` to the end changes (inserted, removed or renumbered).
+  void MarkChangedFrom(int from);
+  void MarkChanged(int row);
 
   std::vector<LapRecord> rows_;
   std::vector<uint8_t> selected_;
   int focus_ = -1;
   uint64_t revision_ = 0;
+  ChangedRows changed_;
 };
 
 }  // namespace corvalen

@@ -37,8 +37,29 @@ void Stopwatch::Reset(uint32_t tick) {
 void Stopwatch::AppendBaseRow() {
   LapRecord base;
   base.time = "Ready";
+  base.made = RowKind::Base;
   table_.Append(std::move(base));
   table_.FocusOnly(0);
+}
+
+void Stopwatch::Restore(std::vector<LapRecord> rows, RunState state, uint32_t startTick,
+                        const RunTiming& timing, std::string currentDriver,
+                        std::string pendingComment) {
+  if (rows.empty()) return;
+  state_ = state;
+  startTick_ = startTick;
+  heldTotal_ = timing.heldTotal;
+  lastSplit_ = timing.lastSplit;
+  prevSplit_ = timing.prevSplit;
+  lastLapTime_ = timing.lastLapTime;
+  alarmArmed_ = false;
+  currentDriver_ = std::move(currentDriver);
+  pendingComment_ = std::move(pendingComment);
+  table_.Restore(std::move(rows));
+  const LapRecord& last = table_.Row(table_.Last());
+  fields_ = {state == RunState::Running ? last.lap : "0", last.split, last.lapTime,
+             state == RunState::Running ? currentDriver_ : last.driver,
+             state == RunState::Running ? pendingComment_ : last.comment};
 }
 
 void Stopwatch::Start() { LapCapture(host_.TickCount()); }
@@ -47,7 +68,9 @@ void Stopwatch::Stop() {
   if (state_ != RunState::Running) return;
   const uint32_t tick = host_.TickCount();
   pendingComment_ = "(Stop) " + pendingComment_;
+  stopping_ = true;
   LapCapture(tick);
+  stopping_ = false;
   if (state_ == RunState::Running) MarkStopped(tick);
 }
 
@@ -59,6 +82,7 @@ void Stopwatch::MarkStopped(uint32_t tick) {
   mark.time = "End";
   mark.driver.clear();
   mark.comment.clear();
+  mark.made = RowKind::StopMark;
   table_.Replace(table_.Last(), std::move(mark));
   fields_.lap = "0";
 }

@@ -40,6 +40,15 @@ struct RunCaptions {
 };
 RunCaptions CaptionsFor(RunState state);
 
+// The timing variables of a run besides its start tick, as kept with the run so that it can go
+// on after the program has ended.
+struct RunTiming {
+  int32_t heldTotal = 0;
+  int32_t lastSplit = 0;
+  int32_t prevSplit = 0;
+  int32_t lastLapTime = 0;
+};
+
 // The stopwatch of one window: the lap table, the run's timing variables and the texts the
 // window shows. Its state is read through the accessors and changed only through the operations
 // below, which keep the last row the lap the next capture finishes. Every operation runs on the
@@ -50,6 +59,11 @@ class Stopwatch {
 
   // Start-up: timing variables, the base row, focused and selected.
   void Reset(uint32_t tick);
+  // Puts back a run that was kept while the program was not running: its rows (the last one the
+  // current lap or the stop mark), its state and timing. A running run gets the tick at which its
+  // total was zero, as the caller works it out from the wall clock.
+  void Restore(std::vector<LapRecord> rows, RunState state, uint32_t startTick,
+               const RunTiming& timing, std::string currentDriver, std::string pendingComment);
 
   // The one operation that records time: starts, laps or restarts at the given tick.
   void LapCapture(uint32_t tick);
@@ -89,6 +103,7 @@ class Stopwatch {
   int32_t LastLapTime() const { return lastLapTime_; }
   bool AlarmArmed() const { return alarmArmed_; }
   bool ConfirmOpen() const { return confirmOpen_; }
+  RunTiming Timing() const { return {heldTotal_, lastSplit_, prevSplit_, lastLapTime_}; }
   const std::string& CurrentDriver() const { return currentDriver_; }
   const std::string& PendingComment() const { return pendingComment_; }
   const DataEditFields& Fields() const { return fields_; }
@@ -122,6 +137,7 @@ class Stopwatch {
   DataEditFields fields_;
   ReadOuts readOuts_;
   bool tableFullShown_ = false;
+  bool stopping_ = false;  // the capture in progress is the Stop command's
 };
 
 }  // namespace corvalen

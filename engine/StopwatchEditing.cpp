@@ -36,6 +36,7 @@ bool Stopwatch::InsertRow(int at, std::string comment) {
   }
   LapRecord added;
   added.comment = std::move(comment);
+  added.made = RowKind::Inserted;
   table_.Insert(at, std::move(added));
   table_.Renumber();
   return true;

@@ -34,6 +34,7 @@ struct LapFileSaver::State {
   uint64_t flight = 0;
   uint64_t conflictToldFor = 0;
   bool stopping = false;
+  bool abandoned = false;
   std::vector<Outcome> finished;
 
   std::atomic<std::size_t> done{0};
@@ -59,7 +60,9 @@ struct LapFileSaver::State {
 
       lock.lock();
       inFlight = false;
-      finished.push_back({std::move(job.path), written});
+      const auto lines =
+          static_cast<std::size_t>(std::count(job.contents.begin(), job.contents.end(), '\n'));
+      finished.push_back({std::move(job.path), written, lines});
       changed.notify_all();
     }
   }
@@ -74,7 +77,7 @@ LapFileSaver::LapFileSaver(Writer writer, Clock clock) : state_(std::make_shared
 }
 
 LapFileSaver::~LapFileSaver() {
-  const bool idle = WaitIdle(kQuitWait);
+  const bool idle = !state_->abandoned && WaitIdle(kQuitWait);
   {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
@@ -86,6 +89,12 @@ LapFileSaver::~LapFileSaver() {
     state_->thread.join();
   else
     state_->thread.detach();
+}
+
+void LapFileSaver::Abandon() {
+  std::lock_guard lock(state_->mutex);
+  state_->abandoned = true;
+  state_->waiting.clear();
 }
 
 LapFileSaver::Request LapFileSaver::Save(std::string path, std::string contents) {

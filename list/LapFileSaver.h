@@ -47,6 +47,7 @@ class LapFileSaver {
   struct Outcome {
     std::string path;
     bool written = false;
+    std::size_t lines = 0;  // lines of the contents this save wrote or would have written
   };
   // The saves that have ended since the last call, in the order they ended.
   std::vector<Outcome> TakeFinished();
@@ -60,6 +61,10 @@ class LapFileSaver {
 
   // Waits until nothing is being written or waiting, at most `limit`; true when that came.
   bool WaitIdle(std::chrono::milliseconds limit);
+  // The program ends now, without waiting: waiting saves are dropped, the one in flight is left
+  // to the end of the process (its temporary file is kept by the next save into its folder when
+  // it holds rows its target lacks).
+  void Abandon();
 
   // The real writer: AtomicFile, in pieces so the progress moves.
   static bool WriteReplacing(const std::string& path, const std::string& contents,

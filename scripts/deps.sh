@@ -7,6 +7,7 @@ corvalen_packages=(
   qt6-base-dev qt6-multimedia-dev libqt6multimedia6 gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   qt6-speech-dev qt6-speech-flite-plugin
   qt6-serialport-dev  # the list of serial devices present
+  libqt6sql6-sqlite  # runs kept in corvalen.db (Qt SQL's SQLite driver)
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev  # live timing: the page, its updates, the QR code
   chromium  # the live timing page's tests run it headless

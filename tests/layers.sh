@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layers point one way: each folder may include its own headers and those of the folders
 # below it, never those above. Fails with every include that reaches the wrong way.
-#   base <- settings <- engine <- list, io, live <- app
+#   base <- settings <- engine <- list, io, live, store <- app
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +12,8 @@ declare -A allowed=(
   [list]="base settings engine list"
   [io]="base settings engine io"
   [live]="base settings engine live"
-  [app]="base settings engine list io live app"
+  [store]="base settings engine store"
+  [app]="base settings engine list io live store app"
 )
 
 bad=0

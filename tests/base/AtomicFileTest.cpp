@@ -71,5 +71,26 @@ TEST(AtomicFile, TheNextSaveRemovesTemporaryFilesOfKilledSaves) {
   EXPECT_TRUE(dir.Exists(".other.txt.a1B2c3"));
 }
 
+// A quit that would not wait for a slow disk leaves the newest rows only in the temporary file:
+// the next save keeps it beside its target, under a name that says so, and says so once.
+TEST(AtomicFile, ALeftoverHoldingRowsItsTargetLacksIsKept) {
+  test::TempDir dir;
+  TakeKeptLeftovers();
+  const std::string pid = std::to_string(EndedProcess());
+  dir.Write("run.txt", " 0,a\r\n");
+  dir.Write(".run.txt.corvalen-" + pid + "-a1B2c3", " 0,a\r\n 1,b\r\n 2,c\r\n");
+  dir.Write(".old.txt.corvalen-" + pid + "-d4E5f6", " 0,a\r\n");
+  dir.Write("old.txt", " 0,a\r\n 1,b\r\n");
+  ASSERT_TRUE(WriteFileAtomically(dir.File("next.txt"), "x"));
+
+  const std::vector<std::string> kept = TakeKeptLeftovers();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].rfind(dir.File("run.unfinished-save-"), 0), 0u) << kept[0];
+  EXPECT_EQ(kept[0].substr(kept[0].size() - 4), ".txt");
+  EXPECT_EQ(dir.Read(kept[0].substr(dir.Path().size())), " 0,a\r\n 1,b\r\n 2,c\r\n");
+  EXPECT_FALSE(dir.Exists(".old.txt.corvalen-" + pid + "-d4E5f6")) << "nothing its target lacks";
+  EXPECT_TRUE(TakeKeptLeftovers().empty()) << "told once";
+}
+
 }  // namespace
 }  // namespace corvalen

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/RunClock.h"
+#include "engine/Stopwatch.h"
+#include "settings/Settings.h"
+#include "store/RunStore.h"
+
+namespace corvalen {
+
+// Keeps the run of the window in the run database as it changes: after every change of the table
+// it hands the store the rows that changed (two for a lap, whatever the run's length) with the
+// run's timing; and it puts a kept run back into the stopwatch.
+class RunKeeper {
+ public:
+  explicit RunKeeper(RunClock& clock) : clock_(clock) {}
+
+  // None: nothing is kept (the rows changed are still taken, so nothing piles up).
+  void Attach(RunStore* store) { store_ = store; }
+
+  // After every operation on the run. A run starts being kept at its start and stops at a
+  // Clear, which ends it in the database and leaves its rows there.
+  void Persist(Stopwatch& sw, const Settings& settings);
+
+  // Puts a kept run into the stopwatch and goes on keeping it. Resumed, a running run keeps
+  // running from its recorded start by the wall clock, its current lap from its last lap;
+  // otherwise (or if it was stopped) it is shown stopped, as after a Stop, so that a lap
+  // continues it. It writes its own lap data file again.
+  void PutBack(StoredRun run, bool resume, Stopwatch& sw, Settings& settings);
+
+  // The run in the window is ended in the database (the program ends, another run is opened).
+  void EndRun();
+  // The same at the end of the program, which may yet be called off: the run stays the one kept,
+  // and its next change makes it unfinished again.
+  void EndForQuit();
+
+  int64_t CurrentId() const { return runId_; }
+  // The run of the given id is no longer kept (deleted).
+  bool Keeps(int64_t id) const { return runId_ != 0 && runId_ == id; }
+
+ private:
+  int64_t NowMs() { return clock_.Now().toMSecsSinceEpoch(); }
+  RunHeader Header(const Stopwatch& sw, const Settings& settings);
+
+  RunClock& clock_;
+  RunStore* store_ = nullptr;
+  int64_t runId_ = 0;
+  int64_t startedMs_ = 0;
+};
+
+}  // namespace corvalen

@@ -1,0 +1,356 @@
+// The run kept in the run database: resumed after a crash on the wall clock, opened again,
+// deleted, a damaged database, and quitting on a disk that takes seconds per operation.
+#include <QtTest>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/RunSession.h"
+#include "engine/TimeText.h"
+#include "settings/ConfigFile.h"
+#include "store/RunDatabase.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/FakeMessages.h"
+#include "tests/support/FakeSound.h"
+#include "tests/support/TempDir.h"
+
+namespace corvalen::test {
+
+class ResumingUi : public RunSession::Ui {
+ public:
+  bool AskReset() override { return true; }
+  void AnswerReset(bool) override {}
+  void FocusLapButton() override {}
+  bool AskResume(const std::string& question) override {
+    questions.push_back(question);
+    return resume;
+  }
+  bool resume = true;
+  std::vector<std::string> questions;
+};
+
+// A disk whose every save takes `delayMs`: it holds the last contents written per path. Shared,
+// so that a save left running when the test ends has something to finish into.
+struct SlowDisk {
+  int delayMs = 0;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, std::string> files;
+  int calls = 0;
+  int finished = 0;
+  bool released = false;  // the test is done with it: a save in progress ends now
+};
+
+LapFileSaver::Writer SlowWriter(std::shared_ptr<SlowDisk> disk) {
+  return [disk](const std::string& path, const std::string& contents,
+                std::atomic<std::size_t>& written) {
+    std::unique_lock lock(disk->mutex);
+    ++disk->calls;
+    disk->changed.wait_for(lock, std::chrono::milliseconds(disk->delayMs),
+                           [&] { return disk->released; });
+    disk->files[path] = contents;
+    written.store(contents.size());
+    ++disk->finished;
+    disk->changed.notify_all();
+    return true;
+  };
+}
+
+class RunKeepingTest : public QObject {
+  Q_OBJECT
+
+ private:
+  const QDateTime kStart{QDate(2026, 12, 16), QTime(14, 5, 9)};
+
+  void Start(int autoSave = 0) {
+    if (!dir) dir = std::make_unique<TempDir>();
+    Settings initial;
+    DefaultParameters(initial);
+    initial.SaveFolder = dir->Path();
+    initial.AutoSave = autoSave;
+    dir->Write("lap.cfg", FormatParameters(initial));
+    services.programFolder = dir->Path();
+    services.keepRuns = true;
+    session = std::make_unique<RunSession>(services);
+    session->SetUi(&ui);
+    session->StartUp();
+  }
+  // Both clocks move together, as they do on a running machine.
+  void At(uint32_t tick, int64_t wallMs) {
+    clock.tick = tick;
+    clock.now = kStart.addMSecs(wallMs);
+  }
+  void LapAt(uint32_t tick, int64_t wallMs) {
+    At(tick, wallMs);
+    session->TakeLap(tick);
+  }
+  void ListInto(std::vector<std::vector<RunSummary>>& lists) {
+    connect(session.get(), &RunSession::RunsListed, this,
+            [&lists](std::vector<RunSummary> runs) { lists.push_back(std::move(runs)); });
+  }
+  void Settle() { QVERIFY(session->Store()->WaitIdle(std::chrono::seconds(10))); }
+  std::vector<LapRecord> Rows() const {
+    const LapTable& t = session->Watch().Table();
+    std::vector<LapRecord> rows;
+    for (int i = 0; i < t.Count(); ++i) rows.push_back(t.Row(i));
+    return rows;
+  }
+  static void CompareRows(const std::vector<LapRecord>& got, const std::vector<LapRecord>& want) {
+    QCOMPARE(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      QCOMPARE(got[i].display, want[i].display);
+      QCOMPARE(got[i].lap, want[i].lap);
+      QCOMPARE(got[i].time, want[i].time);
+      QCOMPARE(got[i].split, want[i].split);
+      QCOMPARE(got[i].lapTime, want[i].lapTime);
+      QCOMPARE(got[i].driver, want[i].driver);
+      QCOMPARE(got[i].comment, want[i].comment);
+      QVERIFY(got[i].made == want[i].made);
+    }
+  }
+  // The run's first start at 14:05:09, two laps, a driver with code page 932 bytes; stopped at
+  // 200 s when asked.
+  void RecordRun(bool stop) {
+    Start(1);
+    LapAt(100000, 0);
+    session->Selection().FocusOnly(session->Watch().Table().Last());
+    session->StoreDriver("\x83\x5c\x83t\x83g \"R\", 1");
+    LapAt(161250, 61250);
+    LapAt(190000, 90000);
+    if (stop) {
+      At(200000, 100000);
+      session->Stop();
+    }
+    Settle();
+  }
+
+  FakeClock clock;
+  FakeMessages messages;
+  FakeSound sound;
+  RunSession::Services services{&clock, &messages, &sound, nullptr, nullptr, {}};
+  ResumingUi ui;
+  std::unique_ptr<TempDir> dir;
+  std::unique_ptr<RunSession> session;
+
+ private slots:
+  void cleanup() {
+    session.reset();
+    dir.reset();
+    messages.shown.clear();
+    ui = ResumingUi();
+    services.lapFileWriter = nullptr;
+  }
+
+  // Killed mid-run, started again: the table exactly as recorded, the clock going on from the
+  // recorded start by the wall clock whatever the monotonic clock did (a reboot restarts it).
+  void resumesOnTheWallClock_data() {
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<uint32_t>("tickAfter");
+    QTest::newRow("running, program restarted") << false << uint32_t{360000};
+    QTest::newRow("running, machine rebooted") << false << uint32_t{5};
+    QTest::newRow("running, tick wrapped") << false << uint32_t{0xFFFFFF00u};
+    QTest::newRow("stopped, machine rebooted") << true << uint32_t{5};
+  }
+  void resumesOnTheWallClock() {
+    QFETCH(bool, stopped);
+    QFETCH(uint32_t, tickAfter);
+    RecordRun(stopped);
+    const std::vector<LapRecord> recorded = Rows();
+    const std::string file = session->CurrentSettings().SaveFileName;
+    session.reset();  // no end of the program: the run is left unfinished, as by kill -9
+
+    At(tickAfter, 260000);
+    Start(1);
+    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QCOMPARE(ui.questions[0],
+             std::string(stopped ? "Resume the run started at 14:05:09 (3 laps)?"
+                                 : "Resume the run started at 14:05:09 (2 laps)?"));
+    CompareRows(Rows(), recorded);
+    QCOMPARE(session->CurrentSettings().SaveFileName, file);
+    session->DisplayTick();
+    const ReadOuts& shown = session->Watch().ReadOutTexts();
+    if (stopped) {
+      QCOMPARE(session->Watch().State(), RunState::Stopped);
+      QCOMPARE(shown.total, MakeTimeFormat(100000));
+      LapAt(tickAfter + 1000, 261000);  // a restart, as after any Stop
+      QCOMPARE(session->Watch().Table().Row(4).comment, std::string("(Restart) "));
+      return;
+    }
+    QCOMPARE(session->Watch().State(), RunState::Running);
+    QCOMPARE(shown.total, MakeTimeFormat(260000));
+    QCOMPARE(shown.currentLap, MakeTimeFormat(260000 - 90000));
+    LapAt(tickAfter + 1000, 261000);
+    QCOMPARE(session->Watch().Table().Row(3).split, MakeTimeFormat(261000));
+    QCOMPARE(session->Watch().Table().Row(3).lapTime, MakeTimeFormat(171000));
+
+    // And killed again: the lap taken after resuming is kept too.
+    Settle();
+    session.reset();
+    Start(1);
+    QTRY_COMPARE(ui.questions.size(), std::size_t{2});
+    QCOMPARE(session->Watch().Table().Count(), 5);
+  }
+
+  // No keeps the run, ended: it is not offered again, and File > Open Run... shows it stopped,
+  // with a lap continuing it as after a Stop, in the same run and the same lap data file.
+  void declinedRunsAreOpenedAgain() {
+    RecordRun(false);
+    const std::vector<LapRecord> recorded = Rows();
+    session.reset();
+    ui.resume = false;
+    Start(1);
+    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QCOMPARE(session->Watch().State(), RunState::Ready);
+    Settle();
+    session.reset();
+    Start(1);
+    QTest::qWait(300);
+    QCOMPARE(ui.questions.size(), std::size_t{1});
+
+    std::vector<std::vector<RunSummary>> listed;
+    ListInto(listed);
+    session->ListRuns();
+    QTRY_COMPARE(listed.size(), std::size_t{1});
+    const std::vector<RunSummary> runs = listed[0];
+    QCOMPARE(runs.size(), std::size_t{1});
+    QCOMPARE(runs[0].laps, 2);
+    QCOMPARE(runs[0].bestLapMs, 28750);
+    QVERIFY(session->OpenRun(runs[0].id));
+    QTRY_COMPARE(session->Watch().State(), RunState::Stopped);
+    QCOMPARE(session->RunInWindow(), runs[0].id);
+    std::vector<LapRecord> shown = Rows();
+    QCOMPARE(shown.back().time, std::string("End"));
+    shown.back() = recorded.back();
+    CompareRows(shown, recorded);
+    QVERIFY(session->ExportCsv(dir->File("run.csv")));
+
+    QVERIFY(!session->DeleteRun(runs[0].id));
+    QCOMPARE(messages.shown.size(), std::size_t{1});
+
+    LapAt(5000, 400000);
+    QCOMPARE(session->Watch().State(), RunState::Running);
+    QCOMPARE(session->Watch().Table().Row(3).comment, std::string("(Restart) "));
+    QCOMPARE(session->Watch().Table().Row(3).split, MakeTimeFormat(90000));
+    Settle();
+    session->PrepareToQuit();
+    Settle();
+    session.reset();
+    Start(1);
+    QTest::qWait(300);
+    QCOMPARE(ui.questions.size(), std::size_t{1});  // a run the program ended is not offered
+    std::vector<std::vector<RunSummary>> again;
+    ListInto(again);
+    session->ListRuns();
+    QTRY_COMPARE(again.size(), std::size_t{1});
+    QVERIFY(session->DeleteRun(runs[0].id));
+    QTRY_COMPARE(again.size(), std::size_t{2});
+    QCOMPARE(again[1].size(), std::size_t{0});
+  }
+
+  // The table is full at 32,767 rows; all of them come back.
+  void aFullRunResumes() {
+    dir = std::make_unique<TempDir>();
+    StoredRun run;
+    for (int i = 0; i < LapTable::kMaxRows - 1; ++i) {
+      LapRecord r{{},
+                  " " + std::to_string(i),
+                  "14:05:09",
+                  MakeTimeFormat(i * 1000),
+                  MakeTimeFormat(1000),
+                  "D" + std::to_string(i % 7),
+                  "",
+                  i ? RowKind::Lap : RowKind::Start};
+      r.display = r.BuildDisplayRow();
+      run.rows.push_back(r);
+    }
+    LapRecord mark{{}, " 32766", "End", "", "", "", "", RowKind::StopMark};
+    mark.display = mark.BuildDisplayRow();
+    run.rows.push_back(mark);
+    run.header = {42,
+                  kStart.toMSecsSinceEpoch(),
+                  dir->File("261216_140509.txt"),
+                  StoredState::Stopped,
+                  0,
+                  kStart.toMSecsSinceEpoch(),
+                  0,
+                  RunTiming{32765000, 32765000, 32764000, 1000},
+                  "",
+                  "",
+                  LapTable::kMaxRows};
+    {
+      RunDatabase db(dir->File("corvalen.db"));
+      QVERIFY(db.Open("x").open);
+      QVERIFY(db.Write({run.header, 0, run.rows}));
+    }
+    Start();
+    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QCOMPARE(ui.questions[0], std::string("Resume the run started at 14:05:09 (32765 laps)?"));
+    CompareRows(Rows(), run.rows);
+    QCOMPARE(session->Watch().State(), RunState::Stopped);
+  }
+
+  // A damaged database: one notice, the file moved aside, a new one made, the laps go on.
+  void aDamagedDatabaseIsMovedAside() {
+    dir = std::make_unique<TempDir>();
+    dir->Write("corvalen.db", std::string(5000, '\x5a'));
+    At(100000, 0);
+    Start();
+    QTRY_VERIFY(session->Notice().find("moved aside") != std::string::npos);
+    QVERIFY(dir->Exists("corvalen.damaged-261216_140509.db"));
+    LapAt(100000, 0);
+    LapAt(101000, 1000);
+    Settle();
+    session.reset();
+    Start();
+    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QCOMPARE(session->Watch().Table().Count(), 3);
+  }
+
+  // Quitting on a disk that takes seconds per save: the program says what is still being written
+  // and waits for all of it; quitting anyway says what would be missing and does not wait.
+  void quittingWaitsForTheDisk_data() {
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("wait");
+    QTest::newRow("3 s per save, waited for") << 3000 << true;
+    QTest::newRow("8 s per save, quit anyway") << 8000 << false;
+  }
+  void quittingWaitsForTheDisk() {
+    QFETCH(int, delayMs);
+    QFETCH(bool, wait);
+    auto disk = std::make_shared<SlowDisk>();
+    disk->delayMs = delayMs;
+    services.lapFileWriter = SlowWriter(disk);
+    Start(1);
+    for (int lap = 0; lap <= 5; ++lap) LapAt(100000 + lap * 1000, lap * 1000);
+    const std::string file = session->CurrentSettings().SaveFileName;
+    session->PrepareToQuit();
+    QVERIFY(!session->StillWriting().empty());
+    QVERIFY(session->StillWriting()[0].find(file) != std::string::npos);
+    if (wait) {
+      QTRY_VERIFY_WITH_TIMEOUT((session->DisplayTick(), session->StillWriting().empty()), 20000);
+      std::lock_guard lock(disk->mutex);
+      QCOMPARE(std::count(disk->files[file].begin(), disk->files[file].end(), '\n'), 6);
+      return;
+    }
+    QTest::qWait(500);
+    session->DisplayTick();
+    const std::string missing = session->MissingIfQuitNow();
+    QVERIFY2(missing.find("would lack rows 0 to 5") != std::string::npos, missing.c_str());
+    session->AbandonWrites();
+    session.reset();
+    std::unique_lock lock(disk->mutex);
+    QCOMPARE(disk->calls, 1);  // the waiting save was dropped, not started
+    // The save left behind ends before the test does, so that no thread outlives it.
+    disk->released = true;
+    disk->changed.notify_all();
+    disk->changed.wait(lock, [&] { return disk->finished == 1; });
+  }
+};
+
+}  // namespace corvalen::test
+
+QTEST_GUILESS_MAIN(corvalen::test::RunKeepingTest)
+#include "RunKeepingTest.moc"
