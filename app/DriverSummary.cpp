@@ -1,12 +1,15 @@
 #include "app/DriverSummary.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/RunSession.h"
 #include "base/DesignUi.h"
 #include "engine/TimeText.h"
 
@@ -17,7 +20,8 @@ const char* const kColumns[] = {"Driver", "Laps", "Best", "Average", "Last", "Ga
 
 }  // namespace
 
-DriverSummary::DriverSummary(QWidget* parent) : QWidget(parent, Qt::Window) {
+DriverSummary::DriverSummary(RunSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session) {
   setWindowTitle(QStringLiteral("Driver Summary"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -32,6 +36,42 @@ DriverSummary::DriverSummary(QWidget* parent) : QWidget(parent, Qt::Window) {
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   layout->addWidget(table_);
   resize(560, 220);
+  connect(&session_, &RunSession::Changed, this, &DriverSummary::Follow);
+}
+
+void DriverSummary::Restore(QAction* item) {
+  {
+    const QSignalBlocker quiet(item);
+    item->setChecked(session_.View().driverSummary);
+  }
+  connect(this, &DriverSummary::Closed, item, [item] { item->setChecked(false); });
+  if (session_.View().driverSummary) Open();
+}
+
+void DriverSummary::ShowByRacer(bool shown) {
+  if (shown) {
+    Open();
+    raise();
+    activateWindow();
+  } else if (isVisible()) {
+    session_.ShowDriverSummary(false, geometry());
+    hide();
+    return;
+  }
+  session_.ShowDriverSummary(shown, QRect());
+}
+
+void DriverSummary::Open() {
+  shownRevision_ = session_.Watch().Table().Revision();
+  Show(session_.DriverFiguresNow());
+  if (session_.View().summaryPlace.isValid()) setGeometry(session_.View().summaryPlace);
+  show();
+}
+
+void DriverSummary::Follow() {
+  if (!isVisible() || session_.Watch().Table().Revision() == shownRevision_) return;
+  shownRevision_ = session_.Watch().Table().Revision();
+  Show(session_.DriverFiguresNow());
 }
 
 void DriverSummary::Show(const std::vector<DriverFigures>& figures) {

@@ -1,22 +1,34 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <vector>
 
 #include "engine/LapStats.h"
 
+class QAction;
 class QTableWidget;
 
 namespace corvalen {
 
+class RunSession;
+
 // A window with one row per driver of the current run: driver, laps, best, average and last lap,
-// and the gap of the driver's best to the run's best, fastest first. It shows what it is given;
-// the main window gives it the figures whenever the lap table changes. Ctrl+C copies its rows.
+// and the gap of the driver's best to the run's best, fastest first. It is filled when it is
+// shown and follows the session's table from then on. Ctrl+C copies its rows.
 class DriverSummary : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DriverSummary(QWidget* parent = nullptr);
+  DriverSummary(RunSession& session, QWidget* parent);
+
+  // Ties the summary to its View menu item once the session has started: checked as the racer
+  // left it, the summary opens again behind the window, which keeps the keys for LAP; closing the
+  // summary unchecks the item.
+  void Restore(QAction* item);
+  // View > Driver Summary. Opened by the racer, it comes to the front with the keys, so that
+  // Ctrl+C copies it straight away.
+  void ShowByRacer(bool shown);
 
   void Show(const std::vector<DriverFigures>& figures);
   // The rows as text: the cells TAB-separated, CR LF after each row, the header first.
@@ -31,7 +43,12 @@ class DriverSummary : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void Open();
+  void Follow();
+
+  RunSession& session_;
   QTableWidget* table_;
+  uint64_t shownRevision_ = ~uint64_t{0};
 };
 
 }  // namespace corvalen

@@ -13,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolBar>
 
@@ -78,9 +77,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
       &SerialDeviceChoices};
   properties_ = new PropertiesDialog(std::move(run), messages_, this);
   resetQuestion_ = new ResetQuestion(this);
-  summary_ = new DriverSummary(this);
-  connect(summary_, &DriverSummary::Closed, this,
-          [this] { commands_->DriverSummaryItem()->setChecked(false); });
+  summary_ = new DriverSummary(session_, this);
   liveWindow_ = new LiveTimingWindow(live_, this);
   aboutBox_ = new AboutBox(this);
   openRun_ = new OpenRunDialog(session_, this);
@@ -174,7 +171,7 @@ Commands MainWindow::CommandsOfTheWindow() {
       .stop = [s] { s->Stop(); },
       .clear = [s] { s->Clear(); },
       .about = [this] { aboutBox_->exec(); },
-      .driverSummary = [this](bool shown) { ShowDriverSummary(shown); },
+      .driverSummary = [this](bool shown) { summary_->ShowByRacer(shown); },
       .speakLapTimes = [s](bool on) { s->SpeakLapTimes(on); },
       .liveTiming = [this](bool on) { liveWindow_->TurnOn(on); },
   };
@@ -202,15 +199,8 @@ void MainWindow::FirstShow() {
     services_.messages->Show(e.what());
     return;
   }
-  const ViewSettings& view = session_.View();
   QTimer::singleShot(0, this, &MainWindow::ProbeSpeech);
-  {
-    // A summary that was open when the program ended opens again behind the window, which keeps
-    // the keys for LAP.
-    const QSignalBlocker quiet(commands_->DriverSummaryItem());
-    commands_->DriverSummaryItem()->setChecked(view.driverSummary);
-  }
-  if (view.driverSummary) OpenDriverSummary();
+  summary_->Restore(commands_->DriverSummaryItem());
   liveWindow_->Restore(commands_->LiveTimingItem());
   if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
 }
@@ -276,7 +266,6 @@ void MainWindow::Sync() {
     const std::vector<DriverFigures>& figures = session_.DriverFiguresNow();
     list_->SetMarks(FindBestLaps(figures));
     list_->Refresh();
-    if (summary_->isVisible()) summary_->Show(figures);
   }
 
   // The bar follows the save in flight; it is only updated here, never repainted on the spot.
@@ -329,27 +318,6 @@ void MainWindow::EditProperties() {
   if (const auto chosen = properties_->Edit(session_.CurrentSettings()))
     session_.ApplySettings(*chosen, properties_->LapDataFileTaken(),
                            properties_->PortDevicesTaken());
-}
-
-// The summary is filled when it is shown and follows the table from then on. Opened by the
-// racer, it comes to the front with the keys, so that Ctrl+C copies it straight away.
-void MainWindow::ShowDriverSummary(bool shown) {
-  if (shown) {
-    OpenDriverSummary();
-    summary_->raise();
-    summary_->activateWindow();
-  } else if (summary_->isVisible()) {
-    session_.ShowDriverSummary(false, summary_->geometry());
-    summary_->hide();
-    return;
-  }
-  session_.ShowDriverSummary(shown, QRect());
-}
-
-void MainWindow::OpenDriverSummary() {
-  summary_->Show(session_.DriverFiguresNow());
-  if (session_.View().summaryPlace.isValid()) summary_->setGeometry(session_.View().summaryPlace);
-  summary_->show();
 }
 
 void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {

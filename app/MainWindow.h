@@ -64,8 +64,6 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void ExportCsv();
   void Copy();
   void EditProperties();
-  void ShowDriverSummary(bool shown);
-  void OpenDriverSummary();
   void TakeLapAt(std::optional<uint64_t> stamp);
   bool KeyDown(QKeyEvent* event);
   void KeyUp(QKeyEvent* event);
