@@ -14,6 +14,7 @@
 
 #include "app/MainWindow.h"
 #include "app/Sound.h"
+#include "bench/QtBenchMain.h"
 #include "engine/TimeText.h"
 #include "settings/ConfigFile.h"
 #include "store/RunDatabase.h"
@@ -177,11 +178,4 @@ BENCHMARK(BM_WindowLapNearFullTable)
 }  // namespace
 }  // namespace corvalen
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return corvalen::bench::RunWithQt(argc, argv); }

@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/Sound.h"
 #include "bench/BenchRun.h"
+#include "bench/QtBenchMain.h"
 #include "list/LapListView.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
@@ -109,11 +110,4 @@ BENCHMARK(BM_AutoSaveBlocksWindow)->Arg(1000)->Arg(32766)->Unit(benchmark::kMill
 }  // namespace
 }  // namespace corvalen
 
-int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return corvalen::bench::RunWithQt(argc, argv); }

@@ -61,19 +61,11 @@ sleep 2.5
 kill -9 "$E2E_APP"
 e2e_wait_exit "$E2E_APP" 40
 start_app
-question() {
-  local id h
-  for id in $(xdotool search --onlyvisible --name '^Corvalen$' 2>/dev/null); do
-    h=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
-    if [ "${h:-0}" -le 300 ]; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-e2e_until 200 "no resume question" question
-xdotool windowfocus "$(question)" 2>/dev/null || true
+e2e_until 200 "no resume question" e2e_box
+xdotool windowfocus "$(e2e_box)" 2>/dev/null || true
 sleep 0.2
 xdotool key Return
-e2e_until 60 "the question did not close" eval '! question >/dev/null'
+e2e_until 60 "the question did not close" eval '! e2e_box >/dev/null'
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 copy_rows "$E2E_WORK/after.txt" 8

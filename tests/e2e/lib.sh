@@ -121,6 +121,15 @@ e2e_menu() {
 }
 
 # e2e_quit PID WINDOW: File > Quit in the given window; the program must end with 0 promptly.
+# A box over the main window: the smaller of the visible windows titled Corvalen.
+e2e_box() {
+  local id h
+  for id in $(xdotool search --onlyvisible --name '^Corvalen$' 2>/dev/null); do
+    h=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
+    if [ "${h:-0}" -le 300 ]; then echo "$id"; return 0; fi
+  done
+  return 1
+}
 e2e_quit() {
   xdotool windowfocus "$2" 2>/dev/null || true
   e2e_menu f x

@@ -29,22 +29,13 @@ kill -9 "$E2E_APP"
 e2e_wait_exit "$E2E_APP" 40
 
 e2e_start_app
-# The question comes over the main window: the smaller of the two windows titled Corvalen.
-question() {
-  local id h
-  for id in $(xdotool search --onlyvisible --name '^Corvalen$' 2>/dev/null); do
-    h=$(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
-    if [ "${h:-0}" -le 300 ]; then echo "$id"; return 0; fi
-  done
-  return 1
-}
-e2e_until 200 "no resume question" question
-box=$(question)
+e2e_until 200 "no resume question" e2e_box
+box=$(e2e_box)
 xdotool windowfocus "$box" 2>/dev/null || true
 sleep 0.2
 import -window root "$E2E_WORK/question.png" 2>/dev/null || true
 xdotool key Return  # Yes is the default
-e2e_until 60 "the question did not close" eval '! question >/dev/null'
+e2e_until 60 "the question did not close" eval '! e2e_box >/dev/null'
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 copy_rows "$E2E_WORK/after.txt" 4
@@ -66,6 +57,6 @@ e2e_quit "$E2E_APP" "$win"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 sleep 1
-question >/dev/null && e2e_fail "a run the program ended was offered again"
+e2e_box >/dev/null && e2e_fail "a run the program ended was offered again"
 e2e_quit "$E2E_APP" "$win"
 echo "resume end-to-end: ok"
