@@ -19,6 +19,34 @@ class LapListViewTest : public QObject {
   static constexpr int kRows = 30;  // rows 0..29; 29 is the current lap
   static constexpr int kVisible = 5;
 
+  // A run of kRows rows in a list that shows kVisible of them.
+  struct ShownList {
+    ShownList() {
+      settings.LapSoundMode = std::string("0");  // (a char pointer here trips a false -Wrestrict)
+      sw.Reset(0);
+      for (uint32_t t = 0; sw.Table().Count() < kRows; t += 1000) sw.LapCapture(t);
+      header.setModel(&columns);
+      view.SetTable(&sw.Selection());
+      font.setPixelSize(12);
+      view.SetListFont(font);
+      view.setGeometry(0, 16, 400, view.HeightForRows(kVisible));
+      window.resize(400, 200);
+    }
+    bool Show() {
+      window.show();
+      return QTest::qWaitForWindowExposed(&window);
+    }
+
+    Settings settings;
+    test::FakeHost host;
+    Stopwatch sw{settings, host};
+    QWidget window;
+    QHeaderView header{Qt::Horizontal, &window};
+    QStandardItemModel columns{0, 6};
+    LapListView view{&header, &window};
+    QFont font{QStringLiteral("DejaVu Sans")};
+  };
+
   // Plays a script of steps separated by spaces: "click:N", "ctrl:N" and "shift:N" click row N
   // (counted from the top of the table) with that modifier; "key:NAME" and "shift+key:NAME" press
   // Up, Down, PageUp, PageDown, Home or End.
@@ -85,26 +113,10 @@ class LapListViewTest : public QObject {
     QFETCH(QList<int>, selected);
     QFETCH(int, focus);
 
-    Settings settings;
-    settings.LapSoundMode = std::string("0");  // (a char pointer here trips a false -Wrestrict)
-    test::FakeHost host;
-    Stopwatch sw(settings, host);
-    sw.Reset(0);
-    for (uint32_t t = 0; sw.Table().Count() < kRows; t += 1000) sw.LapCapture(t);
-
-    QWidget window;
-    QHeaderView header(Qt::Horizontal, &window);
-    QStandardItemModel columns(0, 6);
-    header.setModel(&columns);
-    LapListView view(&header, &window);
-    view.SetTable(&sw.Selection());
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    view.SetListFont(font);
-    view.setGeometry(0, 16, 400, view.HeightForRows(kVisible));
-    window.resize(400, 200);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ShownList list;
+    QVERIFY(list.Show());
+    LapListView& view = list.view;
+    const Stopwatch& sw = list.sw;
     view.setFocus();
     view.Refresh();
 
@@ -120,38 +132,22 @@ class LapListViewTest : public QObject {
   // Columns fit the texts that have been in view, and keep that width while the list scrolls
   // on; a new run starts them afresh.
   void columnsGrowWithTheRowsScrolledIntoView() {
-    Settings settings;
-    settings.LapSoundMode = std::string("0");
-    test::FakeHost host;
-    Stopwatch sw(settings, host);
-    sw.Reset(0);
-    for (uint32_t t = 0; sw.Table().Count() < kRows; t += 1000) sw.LapCapture(t);
+    ShownList list;
+    Stopwatch& sw = list.sw;
+    LapListView& view = list.view;
     sw.SetDriverOf(20, "A driver with a long name");
-
-    QWidget window;
-    QHeaderView header(Qt::Horizontal, &window);
-    QStandardItemModel columns(0, 6);
-    header.setModel(&columns);
-    LapListView view(&header, &window);
-    view.SetTable(&sw.Selection());
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    view.SetListFont(font);
-    view.setGeometry(0, 16, 400, view.HeightForRows(kVisible));
-    window.resize(400, 200);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(list.Show());
     view.Refresh();
     QCOMPARE(view.TextWidths()[4], 0);  // no driver in view
 
     view.verticalScrollBar()->setValue(18);
     const int wide = view.TextWidths()[4];
     QVERIFY(wide >
-            QFontMetrics(font).horizontalAdvance(QStringLiteral("A driver with a long name")));
+            QFontMetrics(list.font).horizontalAdvance(QStringLiteral("A driver with a long name")));
     view.verticalScrollBar()->setValue(0);
     QCOMPARE(view.TextWidths()[4], wide);
 
-    host.answer = true;
+    list.host.answer = true;
     sw.Clear();
     view.Refresh();
     QCOMPARE(view.TextWidths()[4], 0);
