@@ -27,12 +27,15 @@ w2=$(e2e_send @)
 # E2E_SHOT_DIR, when set by whoever runs this by hand, keeps a picture of the notice.
 [ -n "${E2E_SHOT_DIR:-}" ] && import -window root "$E2E_SHOT_DIR/save-notice.png" 2>/dev/null
 
-# Read the laps back through the clipboard: every row, TAB-separated display rows.
-xdotool key ctrl+a ctrl+c
+# Read the laps back through the clipboard: every row, TAB-separated display rows. The last
+# device lap may reach the list between Ctrl+A and Ctrl+C and move the selection to its row, so
+# each try selects and copies again.
 six_laps() {  # the start, two device laps, two Enters, two clicks
+  xdotool key ctrl+a ctrl+c
+  sleep 0.1
   [ "$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | awk -F'\t' 'NF >= 4 && $4 != ""' | wc -l)" -eq 7 ]
 }
-e2e_until 40 "expected 6 laps and the start, the clipboard held: $(xclip -o -selection clipboard 2>/dev/null)" six_laps
+e2e_until 20 "expected 6 laps and the start in the copied rows" six_laps
 copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
 printf '%s\n' "$copied" | awk -F'\t' 'NF >= 4 && $4 != "" {print ",,," $4}' >"$E2E_WORK/laps.csv"
 e2e_check_lap "$E2E_WORK/laps.csv" 1 $((w1 - w0)) 5
