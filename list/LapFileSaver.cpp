@@ -78,17 +78,21 @@ LapFileSaver::LapFileSaver(Writer writer, Clock clock) : state_(std::make_shared
 
 LapFileSaver::~LapFileSaver() {
   const bool idle = !state_->abandoned && WaitIdle(kQuitWait);
+  bool stuck = false;
   {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
     // A disk that has not answered for so long gets no more work: the program ends.
     if (!idle) state_->waiting.clear();
+    stuck = state_->inFlight;
   }
   state_->changed.notify_all();
-  if (idle)
-    state_->thread.join();
-  else
+  // Only a thread inside a disk call is left behind; one that is waiting ends at once, and joining
+  // it keeps it from outliving what it uses.
+  if (stuck)
     state_->thread.detach();
+  else
+    state_->thread.join();
 }
 
 void LapFileSaver::Abandon() {

@@ -31,6 +31,7 @@ struct RunStore::State {
   std::deque<Job> writes;  // in order; the front is retried until it is written
   std::deque<Job> reads;   // after the writes before them; a full disk does not hold them up
   bool writing = false;
+  bool inDiskCall = true;  // from the opening on; false only while waiting for work
   bool failing = false;
   bool stopping = false;
   bool abandoned = false;
@@ -64,7 +65,10 @@ struct RunStore::State {
 
     std::unique_lock lock(mutex);
     for (;;) {
+      inDiskCall = false;
       changed.wait(lock, [&] { return stopping || !writes.empty() || !reads.empty(); });
+      if (stopping && abandoned) return;
+      inDiskCall = true;
       // A read sees the writes asked for before it, unless the disk is refusing them.
       if (!reads.empty() && (writes.empty() || failing)) {
         Job job = std::move(reads.front());
@@ -103,7 +107,9 @@ struct RunStore::State {
           });
           lock.lock();
         }
+        inDiskCall = false;
         changed.wait_for(lock, kRetry, [&] { return abandoned || !reads.empty(); });
+        inDiskCall = true;
       }
       changed.notify_all();
     }
@@ -149,14 +155,18 @@ RunStore::RunStore(std::string path, Stamp stamp, QObject* parent)
 
 RunStore::~RunStore() {
   const bool idle = state_->abandoned || WaitIdle(kQuitWait);
+  bool stuck = false;
   {
     std::lock_guard lock(state_->mutex);
     state_->receiver = nullptr;
     state_->stopping = true;
     if (!idle) state_->abandoned = true;
+    stuck = state_->abandoned && state_->inDiskCall;
   }
   state_->changed.notify_all();
-  if (state_->abandoned)
+  // Only a thread inside a disk call is left behind; one that is waiting ends at once, and joining
+  // it keeps it from outliving what it uses.
+  if (stuck)
     state_->thread.detach();
   else
     state_->thread.join();

@@ -59,6 +59,10 @@ LapFileSaver::Writer SlowWriter(std::shared_ptr<SlowDisk> disk) {
   };
 }
 
+// The store's and the saver's threads share the processors with other tests: these waits are
+// for correctness, never a measure of speed.
+constexpr int kDiskWaitMs = 30000;
+
 class RunKeepingTest : public QObject {
   Q_OBJECT
 
@@ -91,7 +95,7 @@ class RunKeepingTest : public QObject {
     connect(session.get(), &RunSession::RunsListed, this,
             [&lists](std::vector<RunSummary> runs) { lists.push_back(std::move(runs)); });
   }
-  void Settle() { QVERIFY(session->Store()->WaitIdle(std::chrono::seconds(10))); }
+  void Settle() { QVERIFY(session->Store()->WaitIdle(std::chrono::milliseconds(kDiskWaitMs))); }
   std::vector<LapRecord> Rows() const {
     const LapTable& t = session->Watch().Table();
     std::vector<LapRecord> rows;
@@ -164,7 +168,7 @@ class RunKeepingTest : public QObject {
 
     At(tickAfter, 260000);
     Start(1);
-    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(ui.questions[0],
              std::string(stopped ? "Resume the run started at 14:05:09 (3 laps)?"
                                  : "Resume the run started at 14:05:09 (2 laps)?"));
@@ -190,7 +194,7 @@ class RunKeepingTest : public QObject {
     Settle();
     session.reset();
     Start(1);
-    QTRY_COMPARE(ui.questions.size(), std::size_t{2});
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{2}, kDiskWaitMs);
     QCOMPARE(session->Watch().Table().Count(), 5);
   }
 
@@ -202,7 +206,7 @@ class RunKeepingTest : public QObject {
     session.reset();
     ui.resume = false;
     Start(1);
-    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(session->Watch().State(), RunState::Ready);
     Settle();
     session.reset();
@@ -213,13 +217,13 @@ class RunKeepingTest : public QObject {
     std::vector<std::vector<RunSummary>> listed;
     ListInto(listed);
     session->ListRuns();
-    QTRY_COMPARE(listed.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(listed.size(), std::size_t{1}, kDiskWaitMs);
     const std::vector<RunSummary> runs = listed[0];
     QCOMPARE(runs.size(), std::size_t{1});
     QCOMPARE(runs[0].laps, 2);
     QCOMPARE(runs[0].bestLapMs, 28750);
     QVERIFY(session->OpenRun(runs[0].id));
-    QTRY_COMPARE(session->Watch().State(), RunState::Stopped);
+    QTRY_COMPARE_WITH_TIMEOUT(session->Watch().State(), RunState::Stopped, kDiskWaitMs);
     QCOMPARE(session->RunInWindow(), runs[0].id);
     std::vector<LapRecord> shown = Rows();
     QCOMPARE(shown.back().time, std::string("End"));
@@ -244,9 +248,9 @@ class RunKeepingTest : public QObject {
     std::vector<std::vector<RunSummary>> again;
     ListInto(again);
     session->ListRuns();
-    QTRY_COMPARE(again.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(again.size(), std::size_t{1}, kDiskWaitMs);
     QVERIFY(session->DeleteRun(runs[0].id));
-    QTRY_COMPARE(again.size(), std::size_t{2});
+    QTRY_COMPARE_WITH_TIMEOUT(again.size(), std::size_t{2}, kDiskWaitMs);
     QCOMPARE(again[1].size(), std::size_t{0});
   }
 
@@ -286,7 +290,7 @@ class RunKeepingTest : public QObject {
       QVERIFY(db.Write({run.header, 0, run.rows}));
     }
     Start();
-    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(ui.questions[0], std::string("Resume the run started at 14:05:09 (32765 laps)?"));
     CompareRows(Rows(), run.rows);
     QCOMPARE(session->Watch().State(), RunState::Stopped);
@@ -298,14 +302,15 @@ class RunKeepingTest : public QObject {
     dir->Write("corvalen.db", std::string(5000, '\x5a'));
     At(100000, 0);
     Start();
-    QTRY_VERIFY(session->Notice().find("moved aside") != std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(session->Notice().find("moved aside") != std::string::npos,
+                             kDiskWaitMs);
     QVERIFY(dir->Exists("corvalen.damaged-261216_140509.db"));
     LapAt(100000, 0);
     LapAt(101000, 1000);
     Settle();
     session.reset();
     Start();
-    QTRY_COMPARE(ui.questions.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(session->Watch().Table().Count(), 3);
   }
 
@@ -330,7 +335,8 @@ class RunKeepingTest : public QObject {
     QVERIFY(!session->StillWriting().empty());
     QVERIFY(session->StillWriting()[0].find(file) != std::string::npos);
     if (wait) {
-      QTRY_VERIFY_WITH_TIMEOUT((session->DisplayTick(), session->StillWriting().empty()), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT((session->DisplayTick(), session->StillWriting().empty()),
+                               kDiskWaitMs);
       std::lock_guard lock(disk->mutex);
       QCOMPARE(std::count(disk->files[file].begin(), disk->files[file].end(), '\n'), 6);
       return;
@@ -340,13 +346,17 @@ class RunKeepingTest : public QObject {
     const std::string missing = session->MissingIfQuitNow();
     QVERIFY2(missing.find("would lack rows 0 to 5") != std::string::npos, missing.c_str());
     session->AbandonWrites();
-    session.reset();
-    std::unique_lock lock(disk->mutex);
-    QCOMPARE(disk->calls, 1);  // the waiting save was dropped, not started
-    // The save left behind ends before the test does, so that no thread outlives it.
-    disk->released = true;
+    // The save in progress ends before the session goes, so that its thread is joined rather
+    // than left to outlive the test.
+    {
+      std::lock_guard lock(disk->mutex);
+      disk->released = true;
+    }
     disk->changed.notify_all();
-    disk->changed.wait(lock, [&] { return disk->finished == 1; });
+    QTRY_VERIFY_WITH_TIMEOUT(session->StillWriting().empty(), kDiskWaitMs);
+    session.reset();
+    std::lock_guard lock(disk->mutex);
+    QCOMPARE(disk->calls, 1);  // the waiting save was dropped, not started
   }
 };
 
