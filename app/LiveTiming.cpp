@@ -38,7 +38,9 @@ QHostAddress LanAddress() {
 
 }  // namespace
 
-// The server and what it needs, made and used on the server's thread only.
+// The server and what it needs, made and used on the server's thread only. The server is made
+// when first turned on: an HTTP server sets up TLS as it is made, which costs a program that
+// never serves a page its quick start.
 struct LiveTiming::Worker {
   std::unique_ptr<LiveTimingServer> server;
 };
@@ -51,14 +53,6 @@ LiveTiming::LiveTiming(RunSession& session, QObject* parent)
   thread_.setObjectName(QStringLiteral("live timing"));
   anchor_->moveToThread(&thread_);
   thread_.start();
-  // The server is made on its own thread: its sockets and timers belong there.
-  OnWorker([this](Worker& w) {
-    w.server = std::make_unique<LiveTimingServer>([] { return GetTickCount(); });
-    connect(w.server.get(), &LiveTimingServer::ViewersChanged, this, [this](int viewers) {
-      viewers_ = viewers;
-      emit StateChanged();
-    });
-  });
   connect(&session_, &RunSession::Changed, this, &LiveTiming::Feed);
 }
 
@@ -91,7 +85,9 @@ void LiveTiming::TurnOn(bool on) {
     problem_.clear();
     viewers_ = 0;
     SaveChoices();
-    OnWorker([](Worker& w) { w.server->Close(); });
+    OnWorker([](Worker& w) {
+      if (w.server) w.server->Close();
+    });
     emit StateChanged();
     return;
   }
@@ -102,6 +98,14 @@ void LiveTiming::TurnOn(bool on) {
   const quint16 port = settings_.port;
   const QString key = settings_.key;
   OnWorker([this, address, port, key](Worker& w) {
+    // Made on its own thread: its sockets and timers belong there.
+    if (!w.server) {
+      w.server = std::make_unique<LiveTimingServer>([] { return GetTickCount(); });
+      connect(w.server.get(), &LiveTimingServer::ViewersChanged, this, [this](int viewers) {
+        viewers_ = viewers;
+        emit StateChanged();
+      });
+    }
     w.server->SetKey(key);
     const QString why = w.server->Listen(address, port);
     const quint16 listening = w.server->Port();
@@ -128,7 +132,9 @@ void LiveTiming::TurnOn(bool on) {
 void LiveTiming::NewKey() {
   settings_.key = NewLiveKey();
   SaveChoices();
-  OnWorker([key = settings_.key](Worker& w) { w.server->SetKey(key); });
+  OnWorker([key = settings_.key](Worker& w) {
+    if (w.server) w.server->SetKey(key);
+  });
   emit StateChanged();
 }
 
@@ -162,7 +168,9 @@ void LiveTiming::Publish() {
   QByteArray snapshot = LiveSnapshot(session_.Watch(), session_.DriverFiguresNow());
   if (snapshot == sent_) return;  // a new selection or focus: nothing a page shows
   sent_ = snapshot;
-  OnWorker([snapshot = std::move(snapshot)](Worker& w) { w.server->Publish(snapshot); });
+  OnWorker([snapshot = std::move(snapshot)](Worker& w) {
+    if (w.server) w.server->Publish(snapshot);
+  });
 }
 
 void LiveTiming::SaveChoices() {

@@ -62,25 +62,26 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
       session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
                 services.speaker, services.portIo, services.programFolder, services.installed,
                 services.documentsFolder, services.keepRuns, services.lapFileWriter},
-               this) {
+               this),
+      properties_([this] {
+        return new PropertiesDialog(
+            {[this] { return session_.Watch().State() == RunState::Running; },
+             [this] { return session_.Watch().State() == RunState::Ready; },
+             [this](const std::string& port) { return session_.Devices().DeviceFor(port); },
+             &SerialDeviceChoices},
+            messages_, this);
+      }),
+      resetQuestion_([this] { return new ResetQuestion(this); }),
+      aboutBox_([this] { return new AboutBox(this); }),
+      openRun_([this] { return new OpenRunDialog(session_, this); }) {
   messages_.Attach(&session_);
   session_.SetUi(this);
   setWindowTitle(QStringLiteral("Corvalen"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/corvalen.png")));
   setFont(DesignFont(12));
   BuildWindow();
-
-  PropertiesDialog::RunView run{
-      [this] { return session_.Watch().State() == RunState::Running; },
-      [this] { return session_.Watch().State() == RunState::Ready; },
-      [this](const std::string& port) { return session_.Devices().DeviceFor(port); },
-      &SerialDeviceChoices};
-  properties_ = new PropertiesDialog(std::move(run), messages_, this);
-  resetQuestion_ = new ResetQuestion(this);
   summary_ = new DriverSummary(session_, this);
   liveWindow_ = new LiveTimingWindow(live_, this);
-  aboutBox_ = new AboutBox(this);
-  openRun_ = new OpenRunDialog(session_, this);
 
   commands_->SpeakItem()->setEnabled(false);  // until the probe after the first showing
   connect(&session_, &RunSession::Changed, this, &MainWindow::Sync);
@@ -279,7 +280,8 @@ bool MainWindow::AskReset() {
 }
 
 void MainWindow::AnswerReset(bool yes) {
-  resetQuestion_->done(yes ? ResetQuestion::kYes : ResetQuestion::kNo);
+  if (ResetQuestion* question = resetQuestion_.IfMade())
+    question->done(yes ? ResetQuestion::kYes : ResetQuestion::kNo);
 }
 
 void MainWindow::FocusLapButton() { lapButton_->setFocus(); }

@@ -5,6 +5,7 @@
 #include "app/AppServices.h"
 #include "app/LapButtonPresses.h"
 #include "app/LiveTiming.h"
+#include "app/MadeWhenNeeded.h"
 #include "app/RunSession.h"
 #include "app/TickingMessages.h"
 
@@ -92,10 +93,10 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   CommandMap* commands_ = nullptr;
   DriverSummary* summary_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
-  PropertiesDialog* properties_ = nullptr;  // Form2
-  ResetQuestion* resetQuestion_ = nullptr;  // Form3
-  AboutBox* aboutBox_ = nullptr;
-  OpenRunDialog* openRun_ = nullptr;
+  MadeWhenNeeded<PropertiesDialog> properties_;  // Form2
+  MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
+  MadeWhenNeeded<AboutBox> aboutBox_;
+  MadeWhenNeeded<OpenRunDialog> openRun_;
 };
 
 }  // namespace corvalen
