@@ -32,6 +32,9 @@ QFont FaceFont(const QString& name) {
 QFont DesignFont(int pixels) {
   QFont font = FaceFont(QStringLiteral(u"ＭＳ Ｐゴシック"));
   font.setPixelSize(pixels);
+  // Said outright, as CondenseToFit says it: a font that differs only in "any" and "normal" width
+  // would be loaded once more.
+  font.setStretch(QFont::Unstretched);
   return font;
 }
 

@@ -56,6 +56,8 @@ class LiveTimingWindowTest : public QObject, test::WindowFixture {
     QVERIFY(!Window()->Code()->pixmap().isNull());
     QCOMPARE(Window()->ViewersLabel()->text(), QStringLiteral("Viewers: 0"));
 
+    // The address shows at once; the server answers once it listens, which it shows too.
+    QTRY_VERIFY(Window()->AddressLabel()->isEnabled());
     QWebSocket viewer;
     viewer.open(Updates());
     QTRY_COMPARE(Window()->ViewersLabel()->text(), QStringLiteral("Viewers: 1"));
