@@ -20,8 +20,8 @@ const char* const kColumns[] = {"Driver", "Laps", "Best", "Average", "Last", "Ga
 
 }  // namespace
 
-DriverSummary::DriverSummary(RunSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session) {
+DriverSummary::DriverSummary(RunSession& session, QAction* item, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), item_(item) {
   setWindowTitle(QStringLiteral("Driver Summary"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -37,15 +37,16 @@ DriverSummary::DriverSummary(RunSession& session, QWidget* parent)
   layout->addWidget(table_);
   resize(560, 220);
   connect(&session_, &RunSession::Changed, this, &DriverSummary::Follow);
+  connect(this, &DriverSummary::Closed, item_, [this] { item_->setChecked(false); });
 }
 
-void DriverSummary::Restore(QAction* item) {
+void DriverSummary::Restore() {
+  if (!session_.View().driverSummary) return;
   {
-    const QSignalBlocker quiet(item);
-    item->setChecked(session_.View().driverSummary);
+    const QSignalBlocker quiet(item_);
+    item_->setChecked(true);
   }
-  connect(this, &DriverSummary::Closed, item, [item] { item->setChecked(false); });
-  if (session_.View().driverSummary) Open();
+  Open();
 }
 
 void DriverSummary::ShowByRacer(bool shown) {

@@ -20,12 +20,12 @@ class DriverSummary : public QWidget {
   Q_OBJECT
 
  public:
-  DriverSummary(RunSession& session, QWidget* parent);
+  // Closing the summary unchecks its View menu item.
+  DriverSummary(RunSession& session, QAction* item, QWidget* parent);
 
-  // Ties the summary to its View menu item once the session has started: checked as the racer
-  // left it, the summary opens again behind the window, which keeps the keys for LAP; closing the
-  // summary unchecks the item.
-  void Restore(QAction* item);
+  // Left open by the racer at the last exit, the summary opens again once the session has
+  // started, behind the window, which keeps the keys for LAP.
+  void Restore();
   // View > Driver Summary. Opened by the racer, it comes to the front with the keys, so that
   // Ctrl+C copies it straight away.
   void ShowByRacer(bool shown);
@@ -47,6 +47,7 @@ class DriverSummary : public QWidget {
   void Follow();
 
   RunSession& session_;
+  QAction* item_;
   QTableWidget* table_;
   uint64_t shownRevision_ = ~uint64_t{0};
 };

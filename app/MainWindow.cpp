@@ -72,6 +72,8 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
             messages_, this);
       }),
       resetQuestion_([this] { return new ResetQuestion(this); }),
+      summary_(
+          [this] { return new DriverSummary(session_, commands_->DriverSummaryItem(), this); }),
       aboutBox_([this] { return new AboutBox(this); }),
       openRun_([this] { return new OpenRunDialog(session_, this); }) {
   messages_.Attach(&session_);
@@ -80,7 +82,6 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
   setWindowIcon(QIcon(QStringLiteral(":/icons/corvalen.png")));
   setFont(DesignFont(12));
   BuildWindow();
-  summary_ = new DriverSummary(session_, this);
   liveWindow_ = new LiveTimingWindow(live_, this);
 
   commands_->SpeakItem()->setEnabled(false);  // until the probe after the first showing
@@ -201,7 +202,7 @@ void MainWindow::FirstShow() {
     return;
   }
   QTimer::singleShot(0, this, &MainWindow::ProbeSpeech);
-  summary_->Restore(commands_->DriverSummaryItem());
+  if (session_.View().driverSummary) summary_->Restore();
   liveWindow_->Restore(commands_->LiveTimingItem());
   if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
 }
@@ -301,14 +302,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::Save() {
-  const Settings& s = session_.CurrentSettings();
-  if (const auto path = ChooseLapFile(this, session_.DialogFolder(), s.SaveFileName))
-    session_.Save(*path);
+  const std::string& file = session_.CurrentSettings().SaveFileName;
+  if (const auto path = ChooseLapFile(this, session_.DialogFolder(), file)) session_.Save(*path);
 }
 
 void MainWindow::ExportCsv() {
-  const Settings& s = session_.CurrentSettings();
-  if (const auto path = ChooseCsvFile(this, session_.DialogFolder(), s.SaveFileName))
+  const std::string& file = session_.CurrentSettings().SaveFileName;
+  if (const auto path = ChooseCsvFile(this, session_.DialogFolder(), file))
     session_.ExportCsv(*path);
 }
 

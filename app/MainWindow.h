@@ -91,10 +91,10 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   QFrame* lapPanel_ = nullptr;
   QPushButton* lapButton_ = nullptr;  // LAP
   CommandMap* commands_ = nullptr;
-  DriverSummary* summary_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
   MadeWhenNeeded<PropertiesDialog> properties_;  // Form2
   MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
+  MadeWhenNeeded<DriverSummary> summary_;
   MadeWhenNeeded<AboutBox> aboutBox_;
   MadeWhenNeeded<OpenRunDialog> openRun_;
 };
