@@ -4,7 +4,7 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-#include "base/DesignUi.h"
+#include "base/LocalText.h"
 
 namespace corvalen {
 

@@ -8,8 +8,7 @@
 #include "app/MessageBoxes.h"
 #include "app/ProgramFolder.h"
 #include "app/SingleInstance.h"
-#include "app/Sound.h"
-#include "app/Speaker.h"
+#include "app/VoiceModule.h"
 #include "base/DesignUi.h"
 
 namespace {
@@ -48,12 +47,11 @@ int main(int argc, char* argv[]) {
   corvalen::RegisterFontSubstitutes();
 
   corvalen::MessageBoxes messages;
-  corvalen::SoundEffects sound;
-  corvalen::SpeechEngine speech;
+  corvalen::VoiceModule voice(QCoreApplication::applicationDirPath());
   const corvalen::ProgramPlace place =
       corvalen::FindProgramPlace(corvalen::Bytes(QCoreApplication::applicationDirPath()));
-  corvalen::AppServices services{&messages, &sound,  place.folder,    nullptr,
-                                 &speech,   nullptr, place.installed, place.documentsFolder};
+  corvalen::AppServices services{&messages, &voice,  place.folder,    nullptr,
+                                 &voice,    nullptr, place.installed, place.documentsFolder};
   services.keepRuns = true;
   corvalen::MainWindow main(services);
   messages.SetParent(&main);

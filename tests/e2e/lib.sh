@@ -42,6 +42,10 @@ e2e_start_x() {
 e2e_prepare() {
   E2E_WORK=$(mktemp -d)
   cp "$1" "$E2E_WORK/corvalen"
+  # The sound and speech module sits beside the program in a build folder.
+  if [ -f "$(dirname "$1")/libcorvalen_voice.so" ]; then
+    cp "$(dirname "$1")/libcorvalen_voice.so" "$E2E_WORK/"
+  fi
   mkdir -m 700 "$E2E_WORK/run"
   export XDG_RUNTIME_DIR="$E2E_WORK/run"
   export QT_QPA_PLATFORM=xcb
