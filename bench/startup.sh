@@ -13,4 +13,10 @@ source tests/e2e/lib.sh
 e2e_start_x
 e2e_prepare "$binary"
 e2e_write_cfg 0 "$E2E_WORK/"
-"$timer" Corvalen "$runs" "$E2E_WORK/corvalen"
+# A desktop session's runtime folder (/run/user/N) is a tmpfs: the single-instance lock, which is
+# synced as it is taken, costs no disk there.
+runtime=$(mktemp -d -p /dev/shm)
+status=0
+XDG_RUNTIME_DIR=$runtime "$timer" Corvalen "$runs" "$E2E_WORK/corvalen" || status=$?
+rm -rf "$runtime"
+exit $status
