@@ -1,6 +1,7 @@
 #include "app/RunSession.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/LocalTime.h"
@@ -323,6 +324,10 @@ void RunSession::OpenStore() {
   if (!services_.keepRuns) return;
   store_ = std::make_unique<RunStore>(settings_.ProgramFolder + "corvalen.db",
                                       [stamp = FileStampNow()] { return stamp; });
+  // Loading the database driver and opening the file would share the processors with the
+  // window's start; they wait for the first turn of the event loop (the window is up by then),
+  // unless a change comes first.
+  QTimer::singleShot(0, store_.get(), &RunStore::Open);
   keeper_.Attach(store_.get());
   connect(store_.get(), &RunStore::Opened, this, &RunSession::OfferResume);
   connect(store_.get(), &RunStore::Loaded, this, &RunSession::ShowOpenedRun);

@@ -31,7 +31,8 @@ struct RunStore::State {
   std::deque<Job> writes;  // in order; the front is retried until it is written
   std::deque<Job> reads;   // after the writes before them; a full disk does not hold them up
   bool writing = false;
-  bool inDiskCall = true;  // from the opening on; false only while waiting for work
+  bool opening = false;     // asked to open
+  bool inDiskCall = false;  // from the opening on, but for the waits for work
   bool failing = false;
   bool stopping = false;
   bool abandoned = false;
@@ -52,6 +53,12 @@ struct RunStore::State {
   }
 
   void Run() {
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return opening || stopping || !writes.empty() || !reads.empty(); });
+      if (writes.empty() && reads.empty() && !opening) return;  // ended before it was needed
+      inDiskCall = true;
+    }
     RunDatabase db(path);
     const RunDatabase::Opening opening = db.Open(stamp());
     open = opening.open;
@@ -170,6 +177,14 @@ RunStore::~RunStore() {
     state_->thread.detach();
   else
     state_->thread.join();
+}
+
+void RunStore::Open() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->opening = true;
+  }
+  state_->changed.notify_all();
 }
 
 void RunStore::Write(RunChange change) {

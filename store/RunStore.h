@@ -31,12 +31,15 @@ class RunStore : public QObject {
   static constexpr std::chrono::milliseconds kQuitWait{5000};
   static constexpr std::chrono::milliseconds kRetry{1000};
 
-  // Opens the file on the store's thread, then reports Opened with the newest run that was not
-  // ended (older ones are ended: only one run can have been cut short last).
+  // The store's thread waits for Open(), or for the first change or question asked of it.
   RunStore(std::string path, Stamp stamp, QObject* parent = nullptr);
   ~RunStore() override;
   RunStore(const RunStore&) = delete;
   RunStore& operator=(const RunStore&) = delete;
+
+  // Opens the file on the store's thread, then reports Opened with the newest run that was not
+  // ended (older ones are ended: only one run can have been cut short last).
+  void Open();
 
   void Write(RunChange change);
   void End(int64_t id, int64_t endedMs);
