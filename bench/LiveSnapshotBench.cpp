@@ -10,24 +10,27 @@
 namespace corvalen {
 namespace {
 
-void BM_LiveSnapshot(benchmark::State& state) {
+// A run of `state.range(0)` rows, without sounds.
+struct FilledRun {
+  explicit FilledRun(const benchmark::State& state) {
+    settings.LapSoundMode.assign(1, '0');
+    bench::FillRun(sw, host, static_cast<int>(state.range(0)));
+  }
   Settings settings;
-  settings.LapSoundMode = "0";
   test::FakeHost host;
-  Stopwatch sw(settings, host);
-  bench::FillRun(sw, host, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(sw));
+  Stopwatch sw{settings, host};
+};
+
+void BM_LiveSnapshot(benchmark::State& state) {
+  FilledRun run(state);
+  for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(run.sw));
 }
 // As the program builds it: the drivers' figures are the ones the window already worked out
 // for the same change of the table.
 void BM_LiveSnapshotSharingFigures(benchmark::State& state) {
-  Settings settings;
-  settings.LapSoundMode = "0";
-  test::FakeHost host;
-  Stopwatch sw(settings, host);
-  bench::FillRun(sw, host, static_cast<int>(state.range(0)));
-  const std::vector<DriverFigures> figures = SummarizeDrivers(sw.Table());
-  for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(sw, figures));
+  FilledRun run(state);
+  const std::vector<DriverFigures> figures = SummarizeDrivers(run.sw.Table());
+  for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(run.sw, figures));
 }
 BENCHMARK(BM_LiveSnapshot)
     ->Arg(100)

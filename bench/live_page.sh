@@ -13,10 +13,10 @@ loads=${2:-20}
 e2e_start_x
 e2e_prepare "$binary"
 e2e_write_cfg 0 "$E2E_WORK/"
-port=$((20000 + RANDOM % 30000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((20000 + RANDOM % 30000)); done
+# Loopback only, on a port of its own; the key as a racer's bookmark would keep it.
 key=benchKey0123456789abcd
-printf '[LiveTiming]\nOn=true\nPort=%s\nKey=%s\nAddress=127.0.0.1\n' "$port" "$key" >"$E2E_WORK/corvalen.ini"
+e2e_live_on "$key"
+port=$E2E_LIVE_PORT
 e2e_start_app
 e2e_main_window >/dev/null || exit 1
 coproc PAGE { cd "$root/tests/live" && exec node page.mjs 2>&1; }

@@ -11,22 +11,12 @@ e2e_write_cfg 0 "$E2E_WORK/"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
-height=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
-driver_field() {  # types a driver into the "Data Edit" driver field, then Esc back to LAP
-  xdotool mousemove --window "$win" 300 $((height - 90)) click 1
-  sleep 0.2
-  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
-  xdotool type --delay 30 "$1"
-  sleep 0.2
-  xdotool key Escape
-  sleep 0.2
-}
 
-driver_field Ann
+e2e_driver_field "$win" Ann
 xdotool key Return; sleep 0.8   # the start
 xdotool key Return; sleep 0.9   # Ann, about 0.8 s
 xdotool key Return; sleep 0.2   # Ann, about 0.9 s
-driver_field Bob
+e2e_driver_field "$win" Bob
 xdotool key Return; sleep 0.3   # Bob, the time of the driver change
 xdotool key Return; sleep 0.3   # Bob, about 0.3 s
 

@@ -56,6 +56,30 @@ e2e_write_cfg() {  # e2e_write_cfg AUTOSAVE SAVEFOLDER [PORT]
     "${3:-}" "$1" "$2" >"$E2E_WORK/lap.cfg"
 }
 
+# e2e_live_on KEY: live timing on at the next start, on loopback at a free port of its own (in
+# $E2E_LIVE_PORT), with KEY as a racer's bookmark would keep it.
+e2e_live_on() {
+  local port=$((20000 + RANDOM % 30000))
+  while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((20000 + RANDOM % 30000)); done
+  E2E_LIVE_PORT=$port
+  printf '[LiveTiming]\nOn=true\nPort=%s\nKey=%s\nAddress=127.0.0.1\n' "$port" "$1" >"$E2E_WORK/corvalen.ini"
+}
+
+# e2e_driver_field WIN TEXT: types a driver into the "Data Edit" driver field, then Esc back to
+# LAP.
+e2e_driver_field() {
+  local height
+  height=$(xdotool getwindowgeometry "$1" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
+  xdotool windowfocus "$1"
+  xdotool mousemove --window "$1" 300 $((height - 90)) click 1
+  sleep 0.2
+  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 30 "$2"
+  sleep 0.2
+  xdotool key Escape
+  sleep 0.2
+}
+
 e2e_start_app() {
   "$E2E_WORK/corvalen" >"$E2E_WORK/app.log" 2>&1 &
   E2E_APP=$!

@@ -13,14 +13,12 @@ e2e_start_x
 e2e_prepare "$1"
 e2e_write_cfg 0 "$E2E_WORK/"
 # Loopback only, on a port of its own; the key as a racer's bookmark would keep it.
-port=$((20000 + RANDOM % 30000))
-while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((20000 + RANDOM % 30000)); done
 key=e2eKey0123456789abcdef
-printf '[LiveTiming]\nOn=true\nPort=%s\nKey=%s\nAddress=127.0.0.1\n' "$port" "$key" >"$E2E_WORK/corvalen.ini"
+e2e_live_on "$key"
+port=$E2E_LIVE_PORT
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
-height=$(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}')
 
 coproc PAGE { cd "$here/../live" && exec node page.mjs 2>&1; }
 E2E_PIDS+=($PAGE_PID)
@@ -31,23 +29,13 @@ ask() {  # ask COMMAND...: what the page shows; fails the test unless it answers
   [[ $answer == ok* ]] || e2e_fail "page: $* -> $answer"
   echo "$answer"
 }
-driver_field() {  # types a driver into the "Data Edit" driver field, then Esc back to LAP
-  xdotool windowfocus "$win"
-  xdotool mousemove --window "$win" 300 $((height - 90)) click 1
-  sleep 0.2
-  xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
-  xdotool type --delay 30 "$1"
-  sleep 0.2
-  xdotool key Escape
-  sleep 0.2
-}
 lap() { xdotool windowfocus "$win"; xdotool key Return; }
 
 ask open "http://127.0.0.1:$port/live/$key" >/dev/null
 ask state ready >/dev/null
 echo "phone first paint: $(ask paint)"
 
-driver_field Ann
+e2e_driver_field "$win" Ann
 lap                       # the start
 ask state running >/dev/null
 ask laps 1 >/dev/null
@@ -56,7 +44,7 @@ sleep 0.7; lap            # Ann's first lap
 echo "lap to page: $(ask laps 2)"
 sleep 0.4; lap
 ask laps 3 >/dev/null
-driver_field Bob
+e2e_driver_field "$win" Bob
 sleep 0.3; lap
 sleep 0.5; lap
 ask laps 5 >/dev/null
