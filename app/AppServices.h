@@ -7,6 +7,7 @@
 #include "app/Speaker.h"
 #include "io/PortIo.h"
 #include "list/LapFileSaver.h"
+#include "live/LiveTimingKit.h"
 #include "settings/Messages.h"
 
 namespace corvalen {
@@ -23,6 +24,7 @@ struct AppServices {
   std::string documentsFolder{};  // an installed program's lap files when no save folder is set
   bool keepRuns = false;          // the runs in "corvalen.db", resumed after a crash
   LapFileSaver::Writer lapFileWriter = nullptr;  // none: the real disk
+  LiveTimingKit* liveKit = nullptr;  // the live timing server; none: live timing says it is missing
 };
 
 }  // namespace corvalen

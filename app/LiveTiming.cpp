@@ -1,53 +1,23 @@
 #include "app/LiveTiming.h"
 
-#include <QNetworkInterface>
-
 #include "app/RunSession.h"
 #include "base/TickCount.h"
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
-#include "live/LiveTimingServer.h"
 
 namespace corvalen {
-namespace {
-
-bool IsPrivateIPv4(const QHostAddress& ip) {
-  for (const char* net : {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"})
-    if (ip.isInSubnet(QHostAddress::parseSubnet(QLatin1String(net)))) return true;
-  return false;
-}
-
-// The address phones reach this machine at: a private IPv4 address of an interface that is up,
-// else any other IPv4 address that is not the loopback.
-QHostAddress LanAddress() {
-  QHostAddress other;
-  for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
-    const auto flags = nic.flags();
-    if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
-        (flags & QNetworkInterface::IsLoopBack))
-      continue;
-    for (const QNetworkAddressEntry& entry : nic.addressEntries()) {
-      const QHostAddress ip = entry.ip();
-      if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback()) continue;
-      if (IsPrivateIPv4(ip)) return ip;
-      if (other.isNull()) other = ip;
-    }
-  }
-  return other.isNull() ? QHostAddress(QHostAddress::LocalHost) : other;
-}
-
-}  // namespace
 
 // The server and what it needs, made and used on the server's thread only. The server is made
-// when first turned on: an HTTP server sets up TLS as it is made, which costs a program that
-// never serves a page its quick start.
+// when first turned on: the kit's module is loaded then, on this thread, and an HTTP server sets
+// up TLS as it is made; a program that never serves a page pays for neither.
 struct LiveTiming::Worker {
-  std::unique_ptr<LiveTimingServer> server;
+  std::unique_ptr<LiveServerControl> server;
 };
 
-LiveTiming::LiveTiming(RunSession& session, QObject* parent)
+LiveTiming::LiveTiming(RunSession& session, LiveTimingKit* kit, QObject* parent)
     : QObject(parent),
       session_(session),
+      kit_(kit),
       anchor_(new QObject),
       worker_(std::make_shared<Worker>()) {
   thread_.setObjectName(QStringLiteral("live timing"));
@@ -93,32 +63,42 @@ void LiveTiming::TurnOn(bool on) {
   }
   if (!IsUsableLiveKey(settings_.key)) settings_.key = NewLiveKey();
   SaveChoices();
-  const QHostAddress address = settings_.address.isEmpty() ? QHostAddress(QHostAddress::Any)
-                                                           : QHostAddress(settings_.address);
+  const QString address = settings_.address;
   const quint16 port = settings_.port;
   const QString key = settings_.key;
-  OnWorker([this, address, port, key](Worker& w) {
+  OnWorker([this, kit = kit_, address, port, key](Worker& w) {
+    QString why;
     // Made on its own thread: its sockets and timers belong there.
     if (!w.server) {
-      w.server = std::make_unique<LiveTimingServer>([] { return GetTickCount(); });
-      connect(w.server.get(), &LiveTimingServer::ViewersChanged, this, [this](int viewers) {
-        viewers_ = viewers;
-        emit StateChanged();
-      });
+      if (!kit)
+        why = QStringLiteral("Live timing is not part of this program.");
+      else if (kit->Available(why))
+        w.server = kit->MakeServer([] { return GetTickCount(); },
+                                   [this](int viewers) {
+                                     QMetaObject::invokeMethod(
+                                         this,
+                                         [this, viewers] {
+                                           viewers_ = viewers;
+                                           emit StateChanged();
+                                         },
+                                         Qt::QueuedConnection);
+                                   });
     }
-    w.server->SetKey(key);
-    const QString why = w.server->Listen(address, port);
-    const quint16 listening = w.server->Port();
+    quint16 listening = 0;
+    if (w.server) {
+      w.server->SetKey(key);
+      const QString refused = w.server->Listen(address, port);
+      if (!refused.isEmpty())
+        why = QStringLiteral("Can not listen on port %1: %2").arg(port).arg(refused);
+      listening = w.server->Port();
+    }
     QMetaObject::invokeMethod(
         this,
         [this, why, listening] {
           if (!settings_.on) return;
           listening_ = why.isEmpty();
           port_ = listening;
-          problem_ =
-              why.isEmpty()
-                  ? QString()
-                  : QStringLiteral("Can not listen on port %1: %2").arg(settings_.port).arg(why);
+          problem_ = why;
           emit StateChanged();
         },
         Qt::QueuedConnection);
@@ -138,17 +118,12 @@ void LiveTiming::NewKey() {
   emit StateChanged();
 }
 
+// The kit is asked only once the server listens: its module is loaded by then.
 QString LiveTiming::Address() const {
-  QHostAddress host(settings_.address);
-  if (host.isNull() || host == QHostAddress(QHostAddress::Any) ||
-      host == QHostAddress(QHostAddress::AnyIPv4))
-    host = LanAddress();
-  const QString shown = host.protocol() == QAbstractSocket::IPv6Protocol
-                            ? QStringLiteral("[%1]").arg(host.toString())
-                            : host.toString();
+  if (!listening_) return {};
   return QStringLiteral("http://%1:%2/live/%3")
-      .arg(shown)
-      .arg(port_ ? port_ : settings_.port)
+      .arg(kit_->PageHost(settings_.address))
+      .arg(port_)
       .arg(settings_.key);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "live/LiveTimingKit.h"
 #include "live/LiveTimingSettings.h"
 
 namespace corvalen {
@@ -17,12 +18,15 @@ class RunSession;
 // Live timing for the pit wall: watches the run session and keeps every viewer's page up to
 // date through the live timing server, which runs on a thread of its own. The run reaches the
 // server as one snapshot per change, handed over without waiting, so a viewer can never hold up
-// the window or a lap. It has no widgets: the live timing window and the tests drive it.
+// the window or a lap. The server and the address come from the kit, which the server's thread
+// asks for when live timing is first turned on. It has no widgets: the live timing window and
+// the tests drive it.
 class LiveTiming : public QObject {
   Q_OBJECT
 
  public:
-  explicit LiveTiming(RunSession& session, QObject* parent = nullptr);
+  // Without a kit, live timing says so when turned on.
+  LiveTiming(RunSession& session, LiveTimingKit* kit, QObject* parent = nullptr);
   ~LiveTiming() override;
 
   // After the session's start-up: the choices in "corvalen.ini", and the server on again when
@@ -39,8 +43,10 @@ class LiveTiming : public QObject {
   // Why the server is not listening though it is on; empty when all is well.
   const QString& Problem() const { return problem_; }
   int Viewers() const { return viewers_; }
-  // The page's address as a phone on the local network opens it.
+  // The page's address as a phone on the local network opens it; empty until the server listens.
   QString Address() const;
+  // What serves the page; it has the address's QR code too.
+  LiveTimingKit* Kit() const { return kit_; }
 
  signals:
   // On or off, listening, the address or the viewer count changed.
@@ -54,6 +60,7 @@ class LiveTiming : public QObject {
   void OnWorker(std::function<void(Worker&)> job);
 
   RunSession& session_;
+  LiveTimingKit* kit_;
   LiveTimingSettings settings_;
   bool listening_ = false;
   quint16 port_ = 0;

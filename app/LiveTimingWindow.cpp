@@ -1,7 +1,5 @@
 #include "app/LiveTimingWindow.h"
 
-#include <qrencode.h>
-
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -13,25 +11,6 @@
 #include "app/LiveTiming.h"
 
 namespace corvalen {
-
-QImage QrCodeImage(const QString& text, int module) {
-  const QByteArray bytes = text.toUtf8();
-  QRcode* code = QRcode_encodeString(bytes.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-  if (!code) return {};
-  // Four modules of white all round, as scanners expect.
-  constexpr int kQuiet = 4;
-  const int side = (code->width + 2 * kQuiet) * module;
-  QImage image(side, side, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  for (int y = 0; y < code->width; ++y)
-    for (int x = 0; x < code->width; ++x)
-      if (code->data[y * code->width + x] & 1)
-        for (int dy = 0; dy < module; ++dy)
-          for (int dx = 0; dx < module; ++dx)
-            image.setPixel((x + kQuiet) * module + dx, (y + kQuiet) * module + dy, 0xff000000u);
-  QRcode_free(code);
-  return image;
-}
 
 LiveTimingWindow::LiveTimingWindow(LiveTiming& live, QWidget* parent)
     : QWidget(parent, Qt::Window), live_(live) {
@@ -96,12 +75,12 @@ void LiveTimingWindow::ShowState() {
   else
     status_->setText(serving ? QStringLiteral("Serving the run at:")
                              : QStringLiteral("Starting..."));
-  const QString address = live_.On() ? live_.Address() : QString();
+  const QString address = live_.Address();
   address_->setText(address);
   address_->setEnabled(serving);
   if (address != coded_) {
     coded_ = address;
-    const QImage image = address.isEmpty() ? QImage() : QrCodeImage(address, 6);
+    const QImage image = address.isEmpty() ? QImage() : live_.Kit()->QrCode(address, 6);
     code_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
   }
   code_->setEnabled(serving);

@@ -42,8 +42,4 @@ class LiveTimingWindow : public QWidget {
   QString coded_;  // the address the QR code shows
 };
 
-// The QR code of a text, black on white with its quiet zone, `module` pixels per module; a null
-// image when the text does not fit in a code.
-QImage QrCodeImage(const QString& text, int module);
-
 }  // namespace corvalen

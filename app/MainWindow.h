@@ -73,7 +73,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   SystemClock systemClock_;
   TickingMessages messages_;
   RunSession session_;
-  LiveTiming live_{session_};  // the run on the pit wall's phones
+  LiveTiming live_{session_, services_.liveKit};  // the run on the pit wall's phones
   LapButtonPresses presses_;
   bool ctrlHeld_ = false;
   bool shownOnce_ = false;

@@ -1,8 +1,8 @@
 #include "app/VoiceModule.h"
 
-#include <QFileInfo>
 #include <QLibrary>
-#include <QStringList>
+
+#include "app/ProgramModule.h"
 
 namespace corvalen {
 namespace {
@@ -18,27 +18,24 @@ VoiceModule::~VoiceModule() = default;
 
 void VoiceModule::Load() {
   tried_ = true;
-  const QStringList places{
-      programFolder_ + QLatin1Char('/') + QLatin1String(kModule),
-      programFolder_ + QStringLiteral("/../" CORVALEN_MODULE_DIR "/") + QLatin1String(kModule)};
-  for (const QString& place : places) {
-    if (!QFileInfo(place).isFile()) continue;
-    QLibrary module(place);
-    using MakeSound = Sound* (*)();
-    using MakeSpeaker = Speaker* (*)();
-    const auto makeSound = reinterpret_cast<MakeSound>(module.resolve("CorvalenMakeSound"));
-    const auto makeSpeaker = reinterpret_cast<MakeSpeaker>(module.resolve("CorvalenMakeSpeaker"));
-    if (!makeSound || !makeSpeaker) {
-      missing_ = QStringLiteral("The sound and speech module cannot be loaded: %1")
-                     .arg(module.errorString());
-      return;
-    }
-    sound_.reset(makeSound());
-    speaker_.reset(makeSpeaker());
+  const QString place = ProgramModulePath(programFolder_, kModule);
+  if (place.isEmpty()) {
+    missing_ = QStringLiteral("The sound and speech module (%1) is not installed.")
+                   .arg(QLatin1String(kModule));
     return;
   }
-  missing_ = QStringLiteral("The sound and speech module (%1) is not installed.")
-                 .arg(QLatin1String(kModule));
+  QLibrary module(place);
+  using MakeSound = Sound* (*)();
+  using MakeSpeaker = Speaker* (*)();
+  const auto makeSound = reinterpret_cast<MakeSound>(module.resolve("CorvalenMakeSound"));
+  const auto makeSpeaker = reinterpret_cast<MakeSpeaker>(module.resolve("CorvalenMakeSpeaker"));
+  if (!makeSound || !makeSpeaker) {
+    missing_ = QStringLiteral("The sound and speech module cannot be loaded: %1")
+                   .arg(module.errorString());
+    return;
+  }
+  sound_.reset(makeSound());
+  speaker_.reset(makeSpeaker());
 }
 
 void VoiceModule::Play(const std::string& file) {

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 
+#include "app/LiveTimingModule.h"
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramFolder.h"
@@ -53,6 +54,8 @@ int main(int argc, char* argv[]) {
   corvalen::AppServices services{&messages, &voice,  place.folder,    nullptr,
                                  &voice,    nullptr, place.installed, place.documentsFolder};
   services.keepRuns = true;
+  corvalen::LiveTimingModule live(QCoreApplication::applicationDirPath());
+  services.liveKit = &live;
   corvalen::MainWindow main(services);
   messages.SetParent(&main);
   main.show();

@@ -18,6 +18,7 @@
 
 #include "app/LiveTiming.h"
 #include "app/RunSession.h"
+#include "live/NetworkLiveKit.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
@@ -92,7 +93,8 @@ Figures Run(int laps, int viewerCount, bool live) {
   test::FakeSound sound;
   RunSession session({&clock, &messages, &sound, nullptr, nullptr, dir.Path()});
   session.StartUp();
-  LiveTiming timing(session);
+  NetworkLiveKit kit;
+  LiveTiming timing(session, &kit);
   timing.Restore();
   for (int i = 0; i < 200 && live && !timing.Listening(); ++i) Pump(10);
 

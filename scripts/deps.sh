@@ -37,9 +37,10 @@ corvalen_install_deps() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What the slow-disk benchmark needs beyond the build: a FUSE folder whose fsync and rename are
-# slow (the shared slowfs tool). Installed only when that benchmark runs.
-corvalen_bench_packages=(fuse3 python3-fusepy)
+# What the benchmarks need beyond the build: a FUSE folder whose fsync and rename are slow (the
+# shared slowfs tool), and a session bus as a desktop has one (the start-up benchmark). Installed
+# only when those benchmarks run.
+corvalen_bench_packages=(fuse3 python3-fusepy dbus-daemon)
 
 corvalen_install_bench_deps() {
   local saved=("${corvalen_packages[@]}")

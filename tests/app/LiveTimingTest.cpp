@@ -10,6 +10,7 @@
 
 #include "app/LiveTiming.h"
 #include "app/RunSession.h"
+#include "live/NetworkLiveKit.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
@@ -50,7 +51,7 @@ class LiveTimingTest : public QObject {
     session = std::make_unique<RunSession>(services);
     session->SetUi(&ui);
     session->StartUp();
-    live = std::make_unique<LiveTiming>(*session);
+    live = std::make_unique<LiveTiming>(*session, &kit);
     live->Restore();
   }
   void Close() {
@@ -70,6 +71,7 @@ class LiveTimingTest : public QObject {
   FakeMessages messages;
   FakeSound sound;
   AnswerYes ui;
+  NetworkLiveKit kit;
   RunSession::Services services{&clock, &messages, &sound, nullptr, nullptr, {}};
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
@@ -104,6 +106,23 @@ class LiveTimingTest : public QObject {
     QCOMPARE(Ini("Key"), live->Choices().key);
     live->TurnOn(false);
     QCOMPARE(Ini("On"), QStringLiteral("false"));
+  }
+
+  // Without the kit (its module missing or damaged) nothing listens, the reason is shown, and
+  // the run goes on as without live timing.
+  void withoutItsKitLiveTimingSaysWhy() {
+    Start(false);
+    live = std::make_unique<LiveTiming>(*session, nullptr);
+    live->Restore();
+    live->TurnOn(true);
+    QTRY_VERIFY(!live->Problem().isEmpty());
+    QVERIFY(!live->Listening());
+    QVERIFY(live->Address().isEmpty());
+    clock.tick = 1000;
+    session->Start();
+    const int rows = session->Watch().Table().Count();
+    session->TakeLap(61000);
+    QCOMPARE(session->Watch().Table().Count(), rows + 1);
   }
 
   void aPortInUseIsSaid() {

@@ -56,7 +56,6 @@ class LiveTimingWindowTest : public QObject, test::WindowFixture {
     QVERIFY(!Window()->Code()->pixmap().isNull());
     QCOMPARE(Window()->ViewersLabel()->text(), QStringLiteral("Viewers: 0"));
 
-    // The address shows at once; the server answers once it listens, which it shows too.
     QTRY_VERIFY(Window()->AddressLabel()->isEnabled());
     QWebSocket viewer;
     viewer.open(Updates());
@@ -90,12 +89,12 @@ class LiveTimingWindowTest : public QObject, test::WindowFixture {
 
   void theCodeIsAScannableSquare() {
     const QImage code =
-        QrCodeImage(QStringLiteral("http://192.168.1.20:8080/live/Kq3v9Zt0aB1cD2eF3gH4iA"), 4);
+        liveKit.QrCode(QStringLiteral("http://192.168.1.20:8080/live/Kq3v9Zt0aB1cD2eF3gH4iA"), 4);
     QVERIFY(!code.isNull());
     QCOMPARE(code.width(), code.height());
     QCOMPARE(code.pixelColor(0, 0), QColor(Qt::white));          // the quiet zone
     QCOMPARE(code.pixelColor(4 * 4, 4 * 4), QColor(Qt::black));  // a finder pattern's corner
-    QVERIFY(QrCodeImage(QString(5000, u'x'), 4).isNull());       // too long for any code
+    QVERIFY(liveKit.QrCode(QString(5000, u'x'), 4).isNull());    // too long for any code
   }
 };
 

@@ -42,10 +42,11 @@ e2e_start_x() {
 e2e_prepare() {
   E2E_WORK=$(mktemp -d)
   cp "$1" "$E2E_WORK/corvalen"
-  # The sound and speech module sits beside the program in a build folder.
-  if [ -f "$(dirname "$1")/libcorvalen_voice.so" ]; then
-    cp "$(dirname "$1")/libcorvalen_voice.so" "$E2E_WORK/"
-  fi
+  # The program's modules (sound and speech, live timing) sit beside it in a build folder.
+  local module
+  for module in "$(dirname "$1")"/libcorvalen_*.so; do
+    [ -f "$module" ] && cp "$module" "$E2E_WORK/"
+  done
   mkdir -m 700 "$E2E_WORK/run"
   export XDG_RUNTIME_DIR="$E2E_WORK/run"
   export QT_QPA_PLATFORM=xcb

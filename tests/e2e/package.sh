@@ -26,6 +26,11 @@ for size in 16x16 32x32 48x48 64x64 128x128 256x256 scalable; do
   ls "$root/usr/share/icons/hicolor/$size/apps/"corvalen.* >/dev/null 2>&1 || e2e_fail "no $size icon"
 done
 
+for module in voice live; do
+  ls "$root"/usr/lib/*/corvalen/libcorvalen_$module.so >/dev/null 2>&1 || e2e_fail "no $module module"
+done
+grep -q '^ Depends: .*libqt6websockets6' <<<"$control" || e2e_fail "the live timing module's libraries are not declared"
+
 program="$root/usr/bin/corvalen"
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version) ||
   e2e_fail "--version did not end with 0"

@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
 #include "list/LapListView.h"
+#include "live/NetworkLiveKit.h"
 #include "settings/ConfigFile.h"
 #include "settings/PropertiesDialog.h"
 #include "tests/support/FakeClock.h"
@@ -48,8 +49,9 @@ class WindowFixture {
     dir->Write("lap.cfg", FormatParameters(initial));
     dir->Write("ports.cfg", portsCfg);
     messages.shown.clear();
-    main = std::make_unique<MainWindow>(
-        AppServices{&messages, &sound, dir->Path(), portIo, &speaker, &clock});
+    AppServices services{&messages, &sound, dir->Path(), portIo, &speaker, &clock};
+    services.liveKit = &liveKit;
+    main = std::make_unique<MainWindow>(services);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     main->activateWindow();
@@ -90,6 +92,7 @@ class WindowFixture {
   FakeMessages messages;
   FakeSound sound;
   FakeSpeaker speaker;
+  NetworkLiveKit liveKit;
   Settings initial;
   std::unique_ptr<MainWindow> main;
 };
