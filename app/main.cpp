@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFontDatabase>
+#include <thread>
 
 #include "app/LiveTimingModule.h"
 #include "app/MainWindow.h"
@@ -56,7 +58,13 @@ int main(int argc, char* argv[]) {
   services.keepRuns = true;
   corvalen::LiveTimingModule live(QCoreApplication::applicationDirPath());
   services.liveKit = &live;
+  // The font database is filled from fontconfig's files at its first use, several milliseconds
+  // of a start; the window's first steps (its icon, its menus, the session bus that Qt's
+  // accessibility waits for) need no font, so it is filled beside them. Its functions are
+  // thread-safe.
+  std::jthread fonts([] { QFontDatabase::families(); });
   corvalen::MainWindow main(services);
+  fonts.join();
   messages.SetParent(&main);
   main.show();
   try {
