@@ -41,7 +41,6 @@ DriverSummary::DriverSummary(RunSession& session, QAction* item, QWidget* parent
 }
 
 void DriverSummary::Restore() {
-  if (!session_.View().driverSummary) return;
   {
     const QSignalBlocker quiet(item_);
     item_->setChecked(true);

@@ -23,7 +23,7 @@ class DriverSummary : public QWidget {
   // Closing the summary unchecks its View menu item.
   DriverSummary(RunSession& session, QAction* item, QWidget* parent);
 
-  // Left open by the racer at the last exit, the summary opens again once the session has
+  // For a summary the racer left open at the last exit: it opens again once the session has
   // started, behind the window, which keeps the keys for LAP.
   void Restore();
   // View > Driver Summary. Opened by the racer, it comes to the front with the keys, so that

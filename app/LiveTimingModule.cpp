@@ -1,7 +1,6 @@
 #include "app/LiveTimingModule.h"
 
 #include <QImage>
-#include <QLibrary>
 
 #include "app/ProgramModule.h"
 
@@ -17,21 +16,10 @@ LiveTimingModule::LiveTimingModule(QString programFolder)
 
 LiveTimingKit* LiveTimingModule::Kit() {
   std::call_once(loaded_, [this] {
-    const QString place = ProgramModulePath(programFolder_, kModule);
-    if (place.isEmpty()) {
-      missing_ = QStringLiteral("The live timing module (%1) is not installed.")
-                     .arg(QLatin1String(kModule));
-      return;
-    }
-    QLibrary module(place);
     using MakeKit = LiveTimingKit* (*)();
-    const auto make = reinterpret_cast<MakeKit>(module.resolve("CorvalenMakeLiveTimingKit"));
-    if (!make) {
-      missing_ =
-          QStringLiteral("The live timing module cannot be loaded: %1").arg(module.errorString());
-      return;
-    }
-    kit_.reset(make());
+    const auto make = reinterpret_cast<MakeKit>(ProgramModuleEntry(
+        programFolder_, kModule, "live timing", "CorvalenMakeLiveTimingKit", missing_));
+    if (make) kit_.reset(make());
   });
   return kit_.get();
 }

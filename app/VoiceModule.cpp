@@ -1,7 +1,5 @@
 #include "app/VoiceModule.h"
 
-#include <QLibrary>
-
 #include "app/ProgramModule.h"
 
 namespace corvalen {
@@ -18,22 +16,15 @@ VoiceModule::~VoiceModule() = default;
 
 void VoiceModule::Load() {
   tried_ = true;
-  const QString place = ProgramModulePath(programFolder_, kModule);
-  if (place.isEmpty()) {
-    missing_ = QStringLiteral("The sound and speech module (%1) is not installed.")
-                   .arg(QLatin1String(kModule));
-    return;
-  }
-  QLibrary module(place);
   using MakeSound = Sound* (*)();
   using MakeSpeaker = Speaker* (*)();
-  const auto makeSound = reinterpret_cast<MakeSound>(module.resolve("CorvalenMakeSound"));
-  const auto makeSpeaker = reinterpret_cast<MakeSpeaker>(module.resolve("CorvalenMakeSpeaker"));
-  if (!makeSound || !makeSpeaker) {
-    missing_ = QStringLiteral("The sound and speech module cannot be loaded: %1")
-                   .arg(module.errorString());
-    return;
-  }
+  const auto makeSound = reinterpret_cast<MakeSound>(ProgramModuleEntry(
+      programFolder_, kModule, "sound and speech", "CorvalenMakeSound", missing_));
+  const auto makeSpeaker =
+      makeSound ? reinterpret_cast<MakeSpeaker>(ProgramModuleEntry(
+                      programFolder_, kModule, "sound and speech", "CorvalenMakeSpeaker", missing_))
+                : nullptr;
+  if (!makeSound || !makeSpeaker) return;
   sound_.reset(makeSound());
   speaker_.reset(makeSpeaker());
 }

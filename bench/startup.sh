@@ -22,11 +22,14 @@ runtime=$(mktemp -d -p /dev/shm)
 # to start a bus for it (a fork and a search of the PATH for dbus-launch) as the first widget
 # gets its text, a cost no desktop start pays; CORVALEN_BENCH_NO_BUS=1 measures that anyway.
 session=()
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -z "${CORVALEN_BENCH_NO_BUS:-}" ] &&
-  command -v dbus-run-session >/dev/null; then
+bus=none
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  bus=yes
+elif [ -z "${CORVALEN_BENCH_NO_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
   session=(dbus-run-session --)
+  bus=yes
 fi
-echo "session bus: $([ ${#session[@]} -gt 0 ] || [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && echo yes || echo none)"
+echo "session bus: $bus"
 status=0
 XDG_RUNTIME_DIR=$runtime "${session[@]}" "$timer" Corvalen "$runs" "$E2E_WORK/corvalen" || status=$?
 rm -rf "$runtime"
