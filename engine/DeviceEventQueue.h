@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace corvalen {
 
@@ -12,12 +13,23 @@ struct DeviceEvent {
   enum class Source : uint8_t { Serial, Switch };
 
   uint32_t tick = 0;
+  // The wall clock at the same look, in milliseconds since the epoch: the lap's time of day, and
+  // what places the event in a run kept across a restart of the program.
+  int64_t wallMs = 0;
   Source source = Source::Serial;
   // The byte, or the switch lines that rose: bit 0 DSR (a lap), bit 1 CTS (a clear).
   uint8_t value = 0;
   // Which opening of the serial port, or which switch selection, it came from: the events of a
   // port switched or closed since are not acted on.
   uint64_t origin = 0;
+};
+
+// Told by the device thread as it queues events. Both run on that thread and must never wait:
+// `stamped` sees each event as it is queued (what keeps a passing whatever the window does),
+// `queued` is called once after the events of one look (what wakes whoever takes them).
+struct DeviceEventHooks {
+  std::function<void(const DeviceEvent&)> stamped;
+  std::function<void()> queued;
 };
 
 // The device events between the poller thread (the one writer) and the display tick (the one

@@ -94,7 +94,7 @@ void DeviceInputs::StartPoller() {
   comInExec_ = CreateNamedEvent("ComInExec", true, false);
   comInExec2_ = CreateNamedEvent("ComInExec", true, false);
   comInExec_->Set();
-  cycle_ = std::make_unique<PollCycle>(queue_, comPort_, switches_, *portIo_, tick_);
+  cycle_ = std::make_unique<PollCycle>(queue_, comPort_, switches_, *portIo_, tick_, hooks_);
   poller_ = std::make_unique<DevicePoller>(*cycle_, comInExec2_, comInGet_);
   poller_->start();
 }

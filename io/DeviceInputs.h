@@ -60,6 +60,8 @@ class DeviceInputs {
   void SelectInput(SwitchSeeding seeding);
   // Closes whatever input was selected; SelectInput then picks the new one.
   void CloseInput();
+  // Who is told of each event as the device thread queues it; set before StartPoller.
+  void SetHooks(DeviceEventHooks hooks) { hooks_ = std::move(hooks); }
   // Drains what the port already holds (nothing received before this point is a command) and
   // starts the poller.
   void StartPoller();
@@ -87,6 +89,7 @@ class DeviceInputs {
   Settings& settings_;
   Messages& messages_;
   TickSource tick_;
+  DeviceEventHooks hooks_;
 
   // Declared in the order of building; destroyed in reverse.
   std::unique_ptr<PortIo> ownPortIo_;

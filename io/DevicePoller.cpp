@@ -15,10 +15,21 @@ KernelEvent::Wake PollCycle::WaitForTickOrBytes(KernelEvent& tick) {
 // two looks, and the earlier look is the moment they are known to have been there by.
 void PollCycle::Sample() {
   const uint32_t tick = tick_();
+  wallMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  queuedAny_ = false;
   serial_.Revive(MonotonicMs());
   SampleSerial(tick);
   const int32_t base = switches_.Current(io_, levels_);
   if (base != 0) SampleSwitch(base, tick);
+  if (queuedAny_ && hooks_.queued) hooks_.queued();
+}
+
+void PollCycle::Queue(const DeviceEvent& event) {
+  if (!queue_.Push(event)) return;
+  queuedAny_ = true;
+  if (hooks_.stamped) hooks_.stamped(event);
 }
 
 void PollCycle::AfterByteWake() {
@@ -35,7 +46,7 @@ void PollCycle::SampleSerial(uint32_t tick) {
     lastReadGotBytes_ = true;
     NoteEvent();
     for (int32_t i = 0; i < n; ++i)
-      queue_.Push({tick, DeviceEvent::Source::Serial, static_cast<uint8_t>(buffer[i]), install});
+      Queue({tick, wallMs_, DeviceEvent::Source::Serial, static_cast<uint8_t>(buffer[i]), install});
     if (n < static_cast<int32_t>(sizeof buffer)) return;
   }
 }
@@ -64,7 +75,7 @@ void PollCycle::SampleSwitch(int32_t base, uint32_t tick) {
   levels_ = now;
   if (risen == 0) return;
   NoteEvent();
-  queue_.Push({tick, DeviceEvent::Source::Switch, risen, selection});
+  Queue({tick, wallMs_, DeviceEvent::Source::Switch, risen, selection});
 }
 
 void PollCycle::NoteEvent() {

@@ -30,8 +30,13 @@ class PollCycle {
   static constexpr uint32_t kSwitchHoldOffMs = 100;
 
   PollCycle(DeviceEventQueue& queue, SerialSource& serial, SwitchSelection& switches, PortIo& io,
-            TickSource tick)
-      : queue_(queue), serial_(serial), switches_(switches), io_(io), tick_(std::move(tick)) {}
+            TickSource tick, DeviceEventHooks hooks = {})
+      : queue_(queue),
+        serial_(serial),
+        switches_(switches),
+        io_(io),
+        tick_(std::move(tick)),
+        hooks_(std::move(hooks)) {}
 
   // The wait before a cycle: for the next tick or for bytes, whichever comes first.
   KernelEvent::Wake WaitForTickOrBytes(KernelEvent& tick);
@@ -45,12 +50,16 @@ class PollCycle {
   void SampleSerial(uint32_t tick);
   void SampleSwitch(int32_t base, uint32_t tick);
   void NoteEvent();
+  void Queue(const DeviceEvent& event);
 
   DeviceEventQueue& queue_;
   SerialSource& serial_;
   SwitchSelection& switches_;
   PortIo& io_;
   TickSource tick_;
+  DeviceEventHooks hooks_;
+  int64_t wallMs_ = 0;  // the wall clock at this look
+  bool queuedAny_ = false;
   bool lastReadGotBytes_ = false;
   ModemLines levels_;                   // at the last switch sample
   std::array<uint32_t, 2> lastRise_{};  // tick of each line's last accepted rise

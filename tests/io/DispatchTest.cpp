@@ -13,10 +13,10 @@ namespace corvalen {
 namespace {
 
 DeviceEvent Byte(char byte, uint32_t tick) {
-  return {tick, DeviceEvent::Source::Serial, static_cast<uint8_t>(byte), 0};
+  return {tick, 0, DeviceEvent::Source::Serial, static_cast<uint8_t>(byte), 0};
 }
 DeviceEvent Switch(uint8_t lines, uint32_t tick) {
-  return {tick, DeviceEvent::Source::Switch, lines, 0};
+  return {tick, 0, DeviceEvent::Source::Switch, lines, 0};
 }
 
 class DispatchTest : public ::testing::Test {
