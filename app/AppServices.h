@@ -5,7 +5,7 @@
 #include "app/RunClock.h"
 #include "app/Sound.h"
 #include "app/Speaker.h"
-#include "io/PortIo.h"
+#include "io/SwitchLines.h"
 #include "list/LapFileSaver.h"
 #include "live/LiveTimingKit.h"
 #include "settings/Messages.h"
@@ -17,7 +17,7 @@ struct AppServices {
   Messages* messages = nullptr;
   Sound* sound = nullptr;
   std::string programFolder;      // with a trailing separator
-  PortIo* portIo = nullptr;       // the port switch's registers; the modem lines of a tty if none
+  SwitchLines* switchLines = nullptr;  // the port switch's contacts; the modem lines of a tty if none
   Speaker* speaker = nullptr;     // lap times aloud; none: the menu item is disabled
   RunClock* clock = nullptr;      // none: the system's clocks
   bool installed = false;         // run from the install prefix

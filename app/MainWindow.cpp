@@ -60,7 +60,7 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
       services_(services),
       messages_(*services.messages),
       session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
-                services.speaker, services.portIo, services.programFolder, services.installed,
+                services.speaker, services.switchLines, services.programFolder, services.installed,
                 services.documentsFolder, services.keepRuns, services.lapFileWriter},
                this),
       properties_([this] {

@@ -43,30 +43,30 @@ void RunSession::StartUp() {
   settings_.AutoSave = 0;
   settings_.SaveFileName = "laptime.txt";
 
-  devices_.StartRelay();
   LoadParameters(settings_, *services_.messages);
   view_ = ViewSettings::Load(settings_.ProgramFolder);
   LoadWords(settings_, words_);
   emit WordsChanged();
   devices_.ReadPorts(true);
   devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
-  devices_.StartPoller();
+  devicesRun_ = devices_.Start();
   OpenStore();
   startedUp_ = true;
   emit SettingsApplied();
   emit Changed();
 }
 
+// The device thread started with the session; its failure is said once the window shows.
 bool RunSession::StartTicking() {
-  const bool timerRuns = devices_.StartTimer() == 0;
   displayTimer_.start();
-  return timerRuns;
+  return devicesRun_;
 }
 
 void RunSession::DisplayTick() {
   ++tickDepth_;
   sw_.DisplayTick();
   for (DeviceEvent event; devices_.NextEvent(event);) sw_.ActOnDeviceEvent(event);
+  ReportIgnoredBytes();
   ReportDroppedEvents();
   SoundIfDeviceLost();
   ReportFinishedSaves();
@@ -182,7 +182,7 @@ void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen,
   }
   if (settings_.PortDesignator != before.PortDesignator ||
       devices_.DeviceFor(settings_.PortDesignator) != deviceBefore) {
-    // What the old port had detected but the display tick has not taken goes with it.
+    // What the old port had stamped stays queued: each is a lap of its own.
     devices_.CloseInput();
     devices_.SelectInput(DeviceInputs::SwitchSeeding::Zero);
   }
@@ -303,6 +303,16 @@ void RunSession::ReportDroppedEvents() {
   reportedDrops_ = dropped;
   SetNotice(std::to_string(dropped) +
             " device events were lost: they came faster than they could be taken.");
+}
+
+// Noise on the line (a wrong speed, a talkative device) is no lap and pushes none out; it is
+// only counted, and said.
+void RunSession::ReportIgnoredBytes() {
+  const uint64_t ignored = devices_.IgnoredBytes();
+  if (ignored == reportedIgnored_) return;
+  reportedIgnored_ = ignored;
+  SetNotice(std::to_string(ignored) +
+            " bytes from the timing device were neither a lap nor a clear: ignored.");
 }
 
 // A device that goes away is said once with a sound, and in the status line for as long as it

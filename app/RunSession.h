@@ -53,7 +53,7 @@ class RunSession : public QObject, private StopwatchHost {
     Messages* messages = nullptr;
     Sound* sound = nullptr;
     Speaker* speaker = nullptr;     // lap times aloud; none: never spoken
-    PortIo* portIo = nullptr;       // the port switch's registers; the modem lines of a tty if none
+    SwitchLines* switchLines = nullptr;  // the port switch's contacts; the modem lines of a tty if none
     std::string programFolder;      // with a trailing separator
     bool installed = false;         // run from the install prefix
     std::string documentsFolder{};  // an installed program's lap files when no save folder is set
@@ -71,11 +71,11 @@ class RunSession : public QObject, private StopwatchHost {
 
   void SetUi(Ui* ui) { ui_ = ui; }
 
-  // The start-up steps in their order: timing variables, the tick chain, the settings and word
-  // lists, the device input, the poller. A step that fails throws; what came before stays.
+  // The start-up steps in their order: timing variables, the settings and word
+  // lists, the device input, the device thread. A step that fails throws; what came before stays.
   void StartUp();
-  // The millisecond timer and the display tick; false when the timer cannot run (the display
-  // tick runs all the same).
+  // The display tick; false when the device thread could not start (the display tick runs all
+  // the same).
   bool StartTicking();
   bool Ticking() const { return displayTimer_.isActive(); }
   // Depth of display ticks in progress: a box opened from a tick runs inside it.
@@ -185,6 +185,7 @@ class RunSession : public QObject, private StopwatchHost {
 
   void ReportFinishedSaves();
   void ReportDroppedEvents();
+  void ReportIgnoredBytes();
   void SoundIfDeviceLost();
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
@@ -210,9 +211,9 @@ class RunSession : public QObject, private StopwatchHost {
   std::string storeNotice_;  // the database's fault notice, until it catches up
   int64_t openingRun_ = 0;
   bool writesAbandoned_ = false;
-  // The millisecond tick chain, the serial port and the port switch; they stop first. Their
-  // events are stamped by the run's own clock.
-  DeviceInputs devices_{settings_, *services_.messages, services_.portIo,
+  // The device thread, the serial port and the port switch; they stop first. Their events are
+  // stamped by the run's own clock.
+  DeviceInputs devices_{settings_, *services_.messages, services_.switchLines,
                         [clock = services_.clock] { return clock->Tick(); }};
   QTimer displayTimer_;
   int tickDepth_ = 0;
@@ -221,6 +222,8 @@ class RunSession : public QObject, private StopwatchHost {
   std::string notice_;
   std::set<std::string> commandSaves_;  // paths whose save a command asked for, until it ends
   uint64_t reportedDrops_ = 0;
+  uint64_t reportedIgnored_ = 0;
+  bool devicesRun_ = false;
   DeviceState deviceState_ = DeviceState::None;
   mutable std::vector<DriverFigures> figures_;
   mutable uint64_t figuresRevision_ = ~uint64_t{0};

@@ -1,8 +1,9 @@
 // How soon a device lap is stamped: the delay from writing "@" to a pseudo-terminal to the stamp
-// of the event the poller queues for it, through the real chain (1 ms timer, relay, poller),
-// against the floor of a thread blocked in read() on the same kind of link that stamps when it
-// wakes. Measured idle, with busy threads, with the window's thread taking no events for two
-// seconds, and under a flood of bytes. Times in microseconds.
+// of the event the device thread queues for it, against the floor of a thread blocked in read()
+// on the same kind of link that stamps when it wakes. Measured idle, with busy threads, with the
+// window's thread taking no events for two seconds, and under a flood of bytes; and the delay
+// from a switch contact closing (fake modem lines a bench thread sets) to the stamp of its edge.
+// Times in microseconds.
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -28,9 +29,15 @@ uint32_t MicroTick() {
                                    .count());
 }
 
-struct NoSwitch : PortIo {
-  uint8_t In(int32_t) override { return 0; }
-  void Out(int32_t, uint8_t) override {}
+// Contacts a bench thread closes and opens, noting when it closed them.
+struct BenchContacts : SwitchLines {
+  bool Open(const std::string&) override { return true; }
+  bool Read(ModemLines& lines) override {
+    lines.dsr = dsr.load(std::memory_order_acquire);
+    return true;
+  }
+  void Close() override {}
+  std::atomic<bool> dsr{false};
 };
 
 void Report(const char* what, std::vector<int64_t> d) {
@@ -64,14 +71,12 @@ void Measure(const char* label, int busyThreads, int samples, Window window = Wi
   settings.ProgramFolder = folder.Path();
   settings.PortDesignator = "COM1";
   PrintedMessages messages;
-  NoSwitch io;
-  DeviceInputs inputs(settings, messages, &io, &MicroTick);
-  inputs.StartRelay();
+  BenchContacts contacts;
+  DeviceInputs inputs(settings, messages, &contacts, &MicroTick);
   inputs.ReadPorts(true);
   inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
   if (settings.PortDesignator.empty()) return;
-  inputs.StartPoller();
-  inputs.StartTimer();
+  inputs.Start();
 
   std::atomic<bool> stop{false};
   std::vector<std::thread> hogs;
@@ -125,12 +130,12 @@ void Measure(const char* label, int busyThreads, int samples, Window window = Wi
   floorThread.join();
 
   std::printf("%s\n", label);
-  Report("  chain (timer, relay, poller)", chain);
+  Report("  device thread", chain);
   Report("  floor (thread blocked in read)", floor);
 }
 
-// A flood on the line while the window's thread takes nothing: the queue keeps the oldest, drops
-// and counts the rest, and an "@" once the window is back is stamped as promptly as ever.
+// A flood of noise on the line while the window's thread takes nothing: it is counted, never
+// queued, and an "@" after it is stamped as promptly as ever.
 void MeasureFlood(int floodBytes) {
   test::PtyPair link;
   test::TempDir folder;
@@ -139,20 +144,18 @@ void MeasureFlood(int floodBytes) {
   settings.ProgramFolder = folder.Path();
   settings.PortDesignator = "COM1";
   PrintedMessages messages;
-  NoSwitch io;
-  DeviceInputs inputs(settings, messages, &io, &MicroTick);
-  inputs.StartRelay();
+  BenchContacts contacts;
+  DeviceInputs inputs(settings, messages, &contacts, &MicroTick);
   inputs.ReadPorts(true);
   inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
   if (settings.PortDesignator.empty()) return;
-  inputs.StartPoller();
-  inputs.StartTimer();
+  inputs.Start();
 
   const std::string garbage(4096, 'x');
   const uint32_t began = MicroTick();
   for (int sent = 0; sent < floodBytes; sent += static_cast<int>(garbage.size()))
     (void)!::write(link.master, garbage.data(), garbage.size());
-  while (inputs.EventsWaiting() + inputs.DroppedEvents() < static_cast<uint64_t>(floodBytes))
+  while (inputs.IgnoredBytes() < static_cast<uint64_t>(floodBytes))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const uint32_t read = MicroTick() - began;
   DeviceEvent event;
@@ -163,11 +166,52 @@ void MeasureFlood(int floodBytes) {
   while (!inputs.NextEvent(event)) std::this_thread::sleep_for(std::chrono::microseconds(200));
   std::printf("flood of %d bytes, window taking nothing\n", floodBytes);
   std::printf(
-      "  read by the poller in %u us; %llu dropped, %zu kept; next \"@\" stamped %d us "
-      "after its write\n",
-      read, static_cast<unsigned long long>(inputs.DroppedEvents()), DeviceEventQueue::kCapacity,
+      "  read by the device thread in %u us; %llu ignored, %llu dropped; next \"@\" stamped %d "
+      "us after its write\n",
+      read, static_cast<unsigned long long>(inputs.IgnoredBytes()),
+      static_cast<unsigned long long>(inputs.DroppedEvents()),
       static_cast<int32_t>(event.tick - wrote));
   inputs.Stop();
+}
+
+// The switch: the thread samples the lines every millisecond on its timerfd; a contact closes at
+// a random moment and its edge is stamped at the next sample.
+void MeasureSwitch(int busyThreads, int samples) {
+  test::TempDir folder;
+  Settings settings;
+  settings.ProgramFolder = folder.Path();
+  settings.PortDesignator = "SW1";
+  PrintedMessages messages;
+  BenchContacts contacts;
+  DeviceInputs inputs(settings, messages, &contacts, &MicroTick);
+  inputs.ReadPorts(true);
+  inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  inputs.Start();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> hogs;
+  for (int i = 0; i < busyThreads; ++i)
+    hogs.emplace_back([&] {
+      volatile uint64_t x = 0;
+      while (!stop.load(std::memory_order_relaxed)) x = x + 1;
+    });
+  std::vector<int64_t> edges;
+  std::mt19937 random(7);
+  for (int i = 0; i < samples; ++i) {
+    // Open long enough to settle (the hold-off counts in the stamps' unit, microseconds here).
+    std::this_thread::sleep_for(std::chrono::microseconds(8000 + random() % 4000));
+    const uint32_t closed = MicroTick();
+    contacts.dsr.store(true, std::memory_order_release);
+    DeviceEvent event;
+    while (!inputs.NextEvent(event)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    edges.push_back(static_cast<int32_t>(event.tick - closed));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    contacts.dsr.store(false, std::memory_order_release);
+  }
+  stop.store(true);
+  for (auto& h : hogs) h.join();
+  inputs.Stop();
+  std::printf("switch edges, %d threads spinning\n", busyThreads);
+  Report("  contact closed to edge stamped", edges);
 }
 
 }  // namespace
@@ -180,5 +224,7 @@ int main(int argc, char** argv) {
   Measure("both cores busy (two threads spinning)", 2, samples);
   Measure("window thread blocked 2 s (about 200 bytes meanwhile)", 0, 200, Window::HeldTwoSeconds);
   MeasureFlood(1 << 20);
+  MeasureSwitch(0, samples);
+  MeasureSwitch(2, samples);
   return 0;
 }

@@ -1,13 +1,13 @@
 // Start-up's choice of device input and the window's side of the devices: the serial port's
-// failure message, the port switch through a fake PortIo, and the tick chain reaching the list.
+// failure message, the port switch through fake contacts, and the device thread reaching the list.
 #include <QLabel>
 #include <QtTest>
 
 #include "app/MainWindow.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
-#include "tests/support/FakePortIo.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/FakeSwitchLines.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowFixture.h"
 
@@ -16,7 +16,7 @@ using namespace corvalen;
 class DeviceStartUpTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
-  test::FakePortIo lines_;
+  test::FakeSwitchLines lines_;
 
   void Start(const std::string& port, const std::string& portsCfg = kNowherePorts) {
     StartWindow(
@@ -40,8 +40,8 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     QFETCH(QString, port);
     Start(port.toStdString());
     QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
-    QCOMPARE(Session().Devices().SwitchBase(), 0);
-    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
+    QVERIFY(!Session().Devices().SwitchSelected());
+    QVERIFY(!Session().Devices().SerialSelected());
     QVERIFY(messages.shown.empty());
   }
 
@@ -62,7 +62,7 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     QCOMPARE(Session().CurrentSettings().PortDesignator, kept);
     if (!waited) {
       QCOMPARE(messages.shown, std::vector<std::string>{"ERROR: Cannot open COM2!!"});
-      QVERIFY(Session().Devices().ComPort().Port() == nullptr);
+      QVERIFY(!Session().Devices().SerialSelected());
       return;
     }
     QVERIFY(messages.shown.empty());
@@ -75,11 +75,12 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
 
   // SW2 with the contact closed at start: no lap until it opens and closes again.
   void portSwitchSeededFromTheLinesAtStartUp() {
+    lines_.Forget();
     lines_.Lines(true, false);
     Start("SW2");
-    QCOMPARE(Session().Devices().SwitchBase(), 0x2F8);
-    QTRY_VERIFY(!lines_.Writes().empty());  // the poller selects the switch at its first cycle
-    QCOMPARE(lines_.Writes().back(), (std::pair<int32_t, uint8_t>{0x2FC, 3}));
+    QVERIFY(Session().Devices().SwitchSelected());
+    QCOMPARE(lines_.Log(), std::vector<std::string>{"open " + Session().Devices().DeviceFor("SW2")});
+    QCOMPARE(Session().Devices().Status().state, DeviceState::Connected);
     QTest::qWait(300);
     QCOMPARE(Watch().Table().Count(), 1);
 
@@ -90,10 +91,9 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     QCOMPARE(Watch().State(), RunState::Running);
   }
 
-  void timerRunsAndStopsWithTheWindow() {
+  void deviceThreadRunsAndStopsWithTheWindow() {
     Start("");
-    QCOMPARE(Session().Devices().Timer().State, 1);
-    QCOMPARE(Session().Devices().Timer().Period, 1u);
+    QVERIFY(Session().Devices().Running());
     QElapsedTimer clock;
     clock.start();
     main.reset();

@@ -594,7 +594,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(Rows(), 2);
     QVERIFY2(messages.shown.empty(), messages.shown.empty() ? "" : messages.shown[0].c_str());
     QVERIFY(Session().Ticking());
-    QCOMPARE(Session().Devices().Timer().State, 1);
+    QVERIFY(Session().Devices().Running());
   }
 };
 

@@ -15,7 +15,7 @@
 #include "settings/ConfigFile.h"
 #include "settings/PropertiesDialog.h"
 #include "tests/support/FakeMessages.h"
-#include "tests/support/FakePortIo.h"
+#include "tests/support/FakeSwitchLines.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
@@ -26,7 +26,7 @@ using namespace corvalen;
 class PropertiesTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
-  test::FakePortIo io_;
+  test::FakeSwitchLines io_;
 
   void Start(const std::function<void(Settings&)>& adjust = nullptr) {
     io_.Forget();
@@ -237,8 +237,8 @@ class PropertiesTest : public QObject, test::WindowFixture {
     RunDialog([](PropertiesDialog* d) { d->okButton->click(); });
     QCOMPARE(dir->Read("lap.cfg"), FormatParameters(initial));
     QVERIFY(Session().Words().drivers.empty());  // not reloaded
-    QVERIFY(io_.Writes().empty());
-    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
+    QVERIFY(io_.Log().empty());
+    QVERIFY(!Session().Devices().SerialSelected());
   }
 
   void changingOnlyTheCommentFileReloadsBothLists() {
@@ -273,27 +273,25 @@ class PropertiesTest : public QObject, test::WindowFixture {
     messages.shown.clear();
     main = std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), &io_});
     main->show();
-    QVERIFY(Session().Devices().ComPort().Port() != nullptr);
+    QVERIFY(Session().Devices().SerialSelected());
 
     RunDialog([](PropertiesDialog* d) {
       QVERIFY(d->comPorts[1]->isChecked());
       d->switchPorts[0]->click();
       d->okButton->click();
     });
-    QVERIFY(Session().Devices().ComPort().Port() == nullptr);
-    QCOMPARE(Session().Devices().SwitchBase(), 0x3F8);
-    QTRY_COMPARE(io_.Writes(), (std::vector<std::pair<int32_t, uint8_t>>{{0x3FC, 3}}));
-    QCOMPARE(io_.Log(), std::vector<std::string>{"attach 1016 /nonexistent/sw1"});
+    QVERIFY(!Session().Devices().SerialSelected());
+    QVERIFY(Session().Devices().SwitchSelected());
+    QCOMPARE(io_.Log(), std::vector<std::string>{"open /nonexistent/sw1"});
     QCOMPARE(CfgLine(10), std::string("SW1"));
 
     RunDialog([](PropertiesDialog* d) {
       d->comPorts[1]->click();
       d->okButton->click();
     });
-    QVERIFY(Session().Devices().ComPort().Port() != nullptr);
-    QCOMPARE(Session().Devices().SwitchBase(), 0);
-    QTRY_COMPARE(io_.Log().size(), std::size_t{2});
-    QCOMPARE(io_.Log().back(), std::string("release 1016"));
+    QVERIFY(Session().Devices().SerialSelected());
+    QVERIFY(!Session().Devices().SwitchSelected());
+    QCOMPARE(io_.Log(), (std::vector<std::string>{"open /nonexistent/sw1", "close"}));
     QCOMPARE(CfgLine(10), std::string("COM2"));
     QVERIFY(messages.shown.empty());
   }

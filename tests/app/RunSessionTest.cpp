@@ -10,9 +10,9 @@
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
-#include "tests/support/FakePortIo.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/FakeSpeaker.h"
+#include "tests/support/FakeSwitchLines.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
@@ -145,28 +145,55 @@ class RunSessionTest : public QObject {
     QVERIFY(messages.shown.empty());
   }
 
-  // A byte the old port delivered that the display tick had not taken when the ports were
-  // switched is not a lap; the new port's byte is one of its own.
-  void aSwitchedPortDropsTheOldPortsUntakenByte() {
-    PtyPair oldPort, newPort;
-    QVERIFY(!oldPort.path.empty() && !newPort.path.empty());
-    Start("COM1", "COM1=" + oldPort.path + "\nCOM2=" + newPort.path + "\n");
-    // The device chain runs; the display tick is the test's to call.
-    QCOMPARE(session->Devices().StartTimer(), 0);
-    QVERIFY(messages.shown.empty());
-    session->TakeLap(clock.tick);
-    const int rows = Rows();
+  // A lap the old port stamped 20 ms before the ports were switched, closed or pulled is a lap,
+  // however late the display tick takes it; the new port's byte is one of its own.
+  void aSwitchOrAPullKeepsTheOldPortsUntakenLap() {
+    const struct {
+      const char* name;
+      std::string then;  // the new designator, or "pull"
+    } cases[] = {{"switched", "COM2"}, {"closed", ""}, {"pulled", "pull"}};
+    for (const auto& c : cases) {
+      PtyPair oldPort, newPort;
+      QVERIFY(!oldPort.path.empty() && !newPort.path.empty());
+      Start("COM1", "COM1=" + oldPort.path + "\nCOM2=" + newPort.path + "\n");
+      QVERIFY(session->StartTicking());
+      QVERIFY(messages.shown.empty());
+      session->TakeLap(clock.tick);
+      const int rows = Rows();
 
-    QVERIFY(oldPort.Send("@"));
-    QTRY_COMPARE(session->Devices().EventsWaiting(), std::size_t{1});
-    Settings chosen = session->CurrentSettings();
-    chosen.PortDesignator = "COM2";
-    session->ApplySettings(chosen, false);
+      QVERIFY(oldPort.Send("@"));
+      QTRY_COMPARE(session->Devices().EventsWaiting(), std::size_t{1});
+      QTest::qWait(20);
+      if (c.then == "pull") {
+        ::close(oldPort.master);
+        oldPort.master = -1;
+        QTRY_COMPARE(session->Devices().Status().state, DeviceState::Lost);
+      } else {
+        Settings chosen = session->CurrentSettings();
+        chosen.PortDesignator = c.then;
+        session->ApplySettings(chosen, false);
+      }
+      session->DisplayTick();
+      QVERIFY2(Rows() == rows + 1, c.name);
+
+      if (c.then == "COM2") {
+        QVERIFY(newPort.Send("@"));
+        QTRY_COMPARE((session->DisplayTick(), Rows()), rows + 2);
+      }
+      cleanup();
+    }
+  }
+
+  // Noise on the line is said in the notice line, and is no lap.
+  void ignoredBytesAreSaid() {
+    PtyPair device;
+    Start("COM1", "COM1=" + device.path + "\n");
+    QVERIFY(device.Send("x\r\n"));
+    QTRY_COMPARE(session->Devices().IgnoredBytes(), uint64_t{3});
     session->DisplayTick();
-    QCOMPARE(Rows(), rows);
-
-    QVERIFY(newPort.Send("@"));
-    QTRY_COMPARE((session->DisplayTick(), Rows()), rows + 1);
+    QCOMPARE(session->Notice(),
+             std::string("3 bytes from the timing device were neither a lap nor a clear: ignored."));
+    QCOMPARE(Rows(), 1);
   }
 
   // The window's thread is held for two seconds while a device delivers six events 300 ms apart:
@@ -174,13 +201,11 @@ class RunSessionTest : public QObject {
   void eventsWaitForABusyWindowWithTheirOwnStamps() {
     for (const bool serial : {true, false}) {
       PtyPair device;
-      FakePortIo lines;
-      services.portIo = &lines;
+      FakeSwitchLines lines;
+      services.switchLines = &lines;
       Start(serial ? "COM1" : "SW1", "COM1=" + device.path + "\n");
-      QCOMPARE(session->Devices().StartTimer(), 0);
+      QVERIFY(session->StartTicking());
       QVERIFY(messages.shown.empty());
-      // The poller takes up the switch at its first cycle, seeding the levels from the lines.
-      if (!serial) QTRY_VERIFY(!lines.Writes().empty());
 
       const uint32_t first = clock.tick;
       std::thread deviceThread([&] {
@@ -205,7 +230,7 @@ class RunSessionTest : public QObject {
       for (int k = 1; k < 6; ++k) QCOMPARE(Row(k).lapTime, std::string("00:00:00.300"));
       QCOMPARE(session->Devices().DroppedEvents(), uint64_t{0});
       cleanup();
-      services.portIo = nullptr;
+      services.switchLines = nullptr;
     }
   }
 };

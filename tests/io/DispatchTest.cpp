@@ -1,13 +1,9 @@
-// Device events as the display tick acts on them, and a real poller feeding the queue meanwhile.
+// Device events as the display tick acts on them.
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
-
+#include "engine/DeviceEventQueue.h"
 #include "engine/Stopwatch.h"
-#include "io/DevicePoller.h"
 #include "tests/support/FakeHost.h"
-#include "tests/support/FakePortIo.h"
 
 namespace corvalen {
 namespace {
@@ -126,63 +122,6 @@ TEST(DeviceEventQueue, AFullQueueDropsTheNewestAndCountsThem) {
   }
   EXPECT_FALSE(queue.Pop(e));
   EXPECT_TRUE(queue.Push(Byte('@', 1))) << "room again once taken";
-}
-
-// A real poller thread writes the queue while this thread takes from it, without a lock: every
-// byte becomes exactly one lap.
-TEST(DispatchWithPoller, EveryByteIsTakenOnce) {
-  struct Source : SerialSource {
-    std::mutex mutex;
-    int waiting = 0;
-    int32_t ReadWaiting(char* buffer, uint32_t size, uint64_t& install) override {
-      install = 0;
-      std::lock_guard lock(mutex);
-      const int n = std::min<int>(waiting, static_cast<int>(size));
-      std::fill_n(buffer, n, '@');
-      waiting -= n;
-      return n;
-    }
-  } source;
-
-  DeviceEventQueue queue;
-  SwitchSelection switches;
-  test::FakePortIo io;
-  std::atomic<uint32_t> tick{5000};
-  PollCycle cycle(queue, source, switches, io, [&] { return tick.load(); });
-  std::atomic<bool> stop{false};
-  std::thread poller([&] {
-    while (!stop.load()) cycle.Sample();
-  });
-
-  Settings settings;
-  settings.LapSoundMode = "0";
-  test::FakeHost host;
-  Stopwatch sw(settings, host);
-  sw.Reset(0);
-  int sent = 0, taken = 0;
-  for (int burst = 1; burst <= 50; ++burst) {
-    {
-      std::lock_guard lock(source.mutex);
-      source.waiting += burst % 7;
-    }
-    sent += burst % 7;
-    tick.fetch_add(10);
-    for (DeviceEvent e; queue.Pop(e); ++taken) sw.ActOnDeviceEvent(e);
-  }
-  while (taken < sent) {
-    DeviceEvent e;
-    if (queue.Pop(e)) {
-      sw.ActOnDeviceEvent(e);
-      ++taken;
-    } else {
-      std::this_thread::yield();
-    }
-  }
-  stop.store(true);
-  poller.join();
-  EXPECT_EQ(taken, sent);
-  EXPECT_EQ(sw.Table().Count(), sent + 1);
-  EXPECT_EQ(queue.Dropped(), 0u);
 }
 
 }  // namespace

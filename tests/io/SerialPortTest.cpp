@@ -9,7 +9,6 @@
 
 #include "io/PortsConfig.h"
 #include "io/SerialPort.h"
-#include "io/SerialPortSlot.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
@@ -118,34 +117,6 @@ TEST(SerialPort, CloseClearsTheExclusiveFlag) {
   ASSERT_EQ(port.Open(pty.path, 9600), 0);
   ASSERT_EQ(port.Close(), 0);
   EXPECT_EQ(port.Open(pty.path, 9600), 0) << "the same port opens again after a close";
-}
-
-TEST(SerialPortSlot, PollerNeverSeesAPortBeingReplaced) {
-  Pty a, b;
-  SerialPortSlot slot;
-  std::atomic<bool> stop{false};
-  std::atomic<int> looks{0};
-  uint64_t install = 0;
-  std::thread poller([&] {
-    uint64_t seen = 0;
-    char buffer[16];
-    while (!stop.load()) {
-      slot.ReadWaiting(buffer, sizeof buffer, seen);
-      ++looks;
-    }
-  });
-  while (looks.load() == 0) std::this_thread::yield();
-  for (int i = 0; i < 200; ++i) {
-    auto port = std::make_unique<SerialPort>();
-    ASSERT_EQ(port->Open(i % 2 ? a.path : b.path, 9600), 0);
-    slot.Install(std::move(port));
-    if (auto old = slot.Remove()) old->Close();
-  }
-  stop.store(true);
-  poller.join();
-  char buffer[16];
-  EXPECT_EQ(slot.ReadWaiting(buffer, sizeof buffer, install), -1);
-  EXPECT_EQ(install, slot.Installs());
 }
 
 // A device picked in the dialog replaces the name's mapping where it stood, or is added; the

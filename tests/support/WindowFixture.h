@@ -38,7 +38,7 @@ class WindowFixture {
 
   // `files` are written into the program folder too, before the start.
   void StartWindow(const std::function<void(Settings&)>& adjust = nullptr,
-                   const std::string& portsCfg = kNowherePorts, PortIo* portIo = nullptr,
+                   const std::string& portsCfg = kNowherePorts, SwitchLines* switchLines = nullptr,
                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
     dir = std::make_unique<TempDir>();
     for (const auto& [name, bytes] : files) dir->Write(name, bytes);
@@ -49,7 +49,7 @@ class WindowFixture {
     dir->Write("lap.cfg", FormatParameters(initial));
     dir->Write("ports.cfg", portsCfg);
     messages.shown.clear();
-    AppServices services{&messages, &sound, dir->Path(), portIo, &speaker, &clock};
+    AppServices services{&messages, &sound, dir->Path(), switchLines, &speaker, &clock};
     services.liveKit = &liveKit;
     main = std::make_unique<MainWindow>(services);
     main->show();
