@@ -54,7 +54,7 @@ TEST_F(DispatchTest, EachEventActsByItself) {
   sw.Reset(0);
   queue.Push(Byte('@', 4000));
   Tick();
-  EXPECT_EQ(sw.StartTick(), 4000u) << "the device lap carries the poller's stamp";
+  EXPECT_EQ(sw.StartTick(), 4000u) << "the device lap carries the device thread's stamp";
 }
 
 // A burst taken late, all in one display tick: every lap keeps its own stamp, and the clear in

@@ -7,7 +7,7 @@
 
 namespace corvalen::test {
 
-// Clocks the test sets by hand: the tick count (which the device poller's thread reads too) and
+// Clocks the test sets by hand: the tick count (which the device thread reads too) and
 // the local date and time.
 class FakeClock : public RunClock {
  public:
