@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "base/TickCount.h"
 #include "io/DeviceInputs.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
@@ -198,7 +200,13 @@ void MeasureSwitch(int busyThreads, int samples) {
   std::mt19937 random(7);
   for (int i = 0; i < samples; ++i) {
     // Open long enough to settle (the hold-off counts in the stamps' unit, microseconds here).
-    std::this_thread::sleep_for(std::chrono::microseconds(8000 + random() % 4000));
+    // The last stretch is spun, not slept: a thread woken from a sleep on a busy machine tends to
+    // run just after the device thread's sample, which would close every contact at the same
+    // phase of its millisecond instead of at any moment, as a real contact closes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    const uint32_t at = MicroTick() + 1000 + static_cast<uint32_t>(random() % 3000);
+    while (TickDiff(MicroTick(), at) < 0) {
+    }
     const uint32_t closed = MicroTick();
     contacts.dsr.store(true, std::memory_order_release);
     DeviceEvent event;
@@ -218,13 +226,20 @@ void MeasureSwitch(int busyThreads, int samples) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // serial_latency [samples] [serial|switch]: both parts unless one is named.
   const int samples = argc > 1 ? std::atoi(argv[1]) : 500;
-  Measure("idle", 0, samples);
-  Measure("one thread spinning", 1, samples);
-  Measure("both cores busy (two threads spinning)", 2, samples);
-  Measure("window thread blocked 2 s (about 200 bytes meanwhile)", 0, 200, Window::HeldTwoSeconds);
-  MeasureFlood(1 << 20);
-  MeasureSwitch(0, samples);
-  MeasureSwitch(2, samples);
+  const std::string part = argc > 2 ? argv[2] : "";
+  if (part != "switch") {
+    Measure("idle", 0, samples);
+    Measure("one thread spinning", 1, samples);
+    Measure("both cores busy (two threads spinning)", 2, samples);
+    Measure("window thread blocked 2 s (about 200 bytes meanwhile)", 0, 200,
+            Window::HeldTwoSeconds);
+    MeasureFlood(1 << 20);
+  }
+  if (part != "serial") {
+    MeasureSwitch(0, samples);
+    MeasureSwitch(2, samples);
+  }
   return 0;
 }

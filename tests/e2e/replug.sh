@@ -21,9 +21,11 @@ w0=$(e2e_send @); sleep 0.3
 w1=$(e2e_send @)
 file=$(e2e_lap_file "$E2E_WORK" 2) || exit 1
 
-# Pulled: the device helper ends, and both ends of its pseudo-terminal go.
+# Pulled: the device helper ends, and both ends of its pseudo-terminal go. (Bash forgets a
+# coprocess's variables as soon as it has ended, so its id is kept first.)
+helper=$DEVICE_PID
 eval "exec ${DEVICE[1]}>&-"
-wait "$DEVICE_PID" 2>/dev/null
+wait "$helper" 2>/dev/null
 rm -f "$link"
 sleep 1
 [ "$(e2e_visible_windows)" -eq "$windows" ] || e2e_fail "a box opened when the device went: $(e2e_visible_windows) windows"
