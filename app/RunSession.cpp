@@ -312,7 +312,7 @@ void RunSession::ReportIgnoredBytes() {
   if (ignored == reportedIgnored_) return;
   reportedIgnored_ = ignored;
   SetNotice(std::to_string(ignored) +
-            " bytes from the timing device were neither a lap nor a clear: ignored.");
+            " device bytes ignored: neither a lap nor a clear.");
 }
 
 // A device that goes away is said once with a sound, and in the status line for as long as it

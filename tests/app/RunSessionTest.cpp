@@ -192,7 +192,7 @@ class RunSessionTest : public QObject {
     QTRY_COMPARE(session->Devices().IgnoredBytes(), uint64_t{3});
     session->DisplayTick();
     QCOMPARE(session->Notice(),
-             std::string("3 bytes from the timing device were neither a lap nor a clear: ignored."));
+             std::string("3 device bytes ignored: neither a lap nor a clear."));
     QCOMPARE(Rows(), 1);
   }
 
