@@ -345,8 +345,9 @@ bool MainWindow::KeyDown(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-      // Enter presses the focused push button, or else LAP, the window's default button; every
-      // automatic repeat presses it again.
+      // Enter presses the focused push button, or else LAP, the window's default button. A held
+      // key is one press: its automatic repeats would each be a lap no car made.
+      if (event->isAutoRepeat()) return true;
       auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
       if (button && button != lapButton_)
         button->click();
@@ -361,6 +362,8 @@ bool MainWindow::KeyDown(QKeyEvent* event) {
 }
 
 void MainWindow::KeyUp(QKeyEvent* event) {
+  // The releases of a held key's automatic repeats are no release: the key is still down.
+  if (event->isAutoRepeat()) return;
   if (event->key() == Qt::Key_Control) ctrlHeld_ = false;
   presses_.KeyUp(QApplication::focusWidget() == lapButton_, event->key() == Qt::Key_Space,
                  event->timestamp());

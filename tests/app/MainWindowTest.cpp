@@ -77,10 +77,35 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QTest::keyRelease(lap, Qt::Key_Return);
     QTest::keyClick(lap, Qt::Key_Return);
     QCOMPARE(Rows(), 3);
-    // Automatic repeats each take a lap.
-    QTest::keyPress(lap, Qt::Key_Return, Qt::NoModifier);
-    QTest::keyEvent(QTest::Press, lap, Qt::Key_Return, Qt::NoModifier);
-    QCOMPARE(Rows(), 5);
+  }
+
+  // A held key is one press: the automatic repeats of Enter, and their releases, take no lap;
+  // Space on LAP takes its one lap at the real release.
+  void aHeldKeyTakesOneLap_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+  void aHeldKeyTakesOneLap() {
+    QFETCH(int, key);
+    QPushButton* lap = LapButton();
+    lap->setFocus();
+    const auto send = [&](QEvent::Type type, bool repeat) {
+      const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+      QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+      QApplication::sendEvent(lap, &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int repeat = 0; repeat < 20; ++repeat) {  // as a system repeats a key held for a second
+      send(QEvent::KeyRelease, true);
+      send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(Rows(), 2);
+    send(QEvent::KeyPress, false);  // the next press is a lap again
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(Rows(), 3);
   }
 
   void enterInTheDriverFieldNeedsEscAfterAMouseLap() {
