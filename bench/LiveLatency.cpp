@@ -130,8 +130,7 @@ Figures Run(int laps, int viewerCount, bool live) {
       if (!device.Send("@")) std::fprintf(stderr, "the byte was not written\n");
     } else {
       session.TakeLap(clock.Tick());
-      f.lapCallUs.push_back(
-          std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      f.lapCallUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     lapAt.push_back(t0);
     fromByte.push_back(byte);
@@ -146,7 +145,7 @@ Figures Run(int laps, int viewerCount, bool live) {
     for (std::size_t lap = 0; lap < lapAt.size() && first + lap < after[v].size(); ++lap)
       if (fromByte[lap])
         f.toViewerMs.push_back(
-          std::chrono::duration<double, std::milli>(after[v][first + lap] - lapAt[lap]).count());
+            std::chrono::duration<double, std::milli>(after[v][first + lap] - lapAt[lap]).count());
     if (after[v].size() < first + lapAt.size())
       std::fprintf(stderr, "viewer %zu missed %zu updates\n", v,
                    first + lapAt.size() - after[v].size());

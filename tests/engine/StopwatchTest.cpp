@@ -164,12 +164,18 @@ TEST_F(StopwatchTest, PressAndDeviceLapsAreRecordedInStampOrder) {
     std::vector<int32_t> splits;  // of rows 1..
   } cases[] = {
       {"device lap 50 ms before the press", 10000, {49950}, 50000, {39950, 40000}},
-      {"device laps before and after", 10000, {49920, 49990, 50010}, 50000,
+      {"device laps before and after",
+       10000,
+       {49920, 49990, 50010},
+       50000,
        {39920, 39990, 40000, 40010}},
       {"device lap at the press's very tick", 10000, {50000}, 50000, {40000, 40000}},
       {"only later device laps", 10000, {50030, 50090}, 50000, {40000, 40030, 40090}},
       {"no device lap", 10000, {}, 50000, {40000}},
-      {"across the tick counter's wrap", 0xFFFFFF00u, {0xFFFFFFF0u, 0x20u}, 0x10u,
+      {"across the tick counter's wrap",
+       0xFFFFFF00u,
+       {0xFFFFFFF0u, 0x20u},
+       0x10u,
        {0xF0, 0x110, 0x120}},
   };
   for (const auto& c : cases) {
@@ -177,7 +183,8 @@ TEST_F(StopwatchTest, PressAndDeviceLapsAreRecordedInStampOrder) {
     sw.Reset(0);
     CaptureAt(c.start);
     std::vector<DeviceEvent> waiting;
-    for (uint32_t tick : c.queued) waiting.push_back({tick, 0, DeviceEvent::Source::Serial, '@', 0});
+    for (uint32_t tick : c.queued)
+      waiting.push_back({tick, 0, DeviceEvent::Source::Serial, '@', 0});
     std::size_t next = 0;
     sw.TakeDeviceEvents(
         [&](DeviceEvent& e) {
