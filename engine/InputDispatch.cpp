@@ -44,14 +44,16 @@ void Stopwatch::ActOnDeviceEvent(const DeviceEvent& event) {
 }
 
 void Stopwatch::TakeDeviceEvents(const NextDeviceEvent& next, std::optional<uint32_t> pressTick) {
+  bool pressWaits = pressTick.has_value();
+  const uint32_t press = pressTick.value_or(0);
   for (DeviceEvent event; next(event);) {
-    if (pressTick && TickDiff(event.tick, *pressTick) > 0) {
-      LapCapture(*pressTick);
-      pressTick.reset();
+    if (pressWaits && TickDiff(event.tick, press) > 0) {
+      LapCapture(press);
+      pressWaits = false;
     }
     ActOnDeviceEvent(event);
   }
-  if (pressTick) LapCapture(*pressTick);
+  if (pressWaits) LapCapture(press);
 }
 
 }  // namespace corvalen

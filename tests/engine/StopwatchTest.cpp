@@ -257,7 +257,9 @@ TEST_F(StopwatchTest, MinimumLapTimeTurnsAwayDeviceLapsThatComeTooSoon) {
     sw.ActOnDeviceEvent({70000 + c.after, 0, DeviceEvent::Source::Serial, '@', 0});
     EXPECT_EQ(sw.Table().Count(), c.taken ? 4 : 3);
     EXPECT_EQ(sw.Refused().count - refusedBefore, c.taken ? 0u : 1u);
-    if (!c.taken) EXPECT_EQ(sw.Refused().lastGapMs, static_cast<int32_t>(c.after));
+    if (!c.taken) {
+      EXPECT_EQ(sw.Refused().lastGapMs, static_cast<int32_t>(c.after));
+    }
   }
 
   settings.MinimumLapMs = 2000;
