@@ -61,10 +61,13 @@ class RunSessionTest : public QObject {
   ScriptedUi ui;
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
+  std::unique_ptr<FakePortIo> switchLines;  // a switch's lines; cleanup() ends the session first
 
  private slots:
   void cleanup() {
     session.reset();
+    services.portIo = nullptr;
+    switchLines.reset();
     dir.reset();
     messages.shown.clear();
   }
@@ -254,7 +257,10 @@ class RunSessionTest : public QObject {
   void eventsWaitForABusyWindowWithTheirOwnStamps() {
     for (const bool serial : {true, false}) {
       PtyPair device;
-      FakePortIo lines;
+      // Kept by the fixture, so that a failed check, which leaves before the session is
+      // ended, does not leave the session's device thread with lines that are gone.
+      switchLines = std::make_unique<FakePortIo>();
+      FakePortIo& lines = *switchLines;
       services.portIo = &lines;
       Start(serial ? "COM1" : "SW1", "COM1=" + device.path + "\n");
       QCOMPARE(session->Devices().StartTimer(), 0);
