@@ -54,6 +54,13 @@ wait "$hold"
 taskset -p -c "0-$cpu" "$E2E_APP" >/dev/null
 file=$(e2e_lap_file "$E2E_WORK" 11) || exit 1
 echo "rows written while the window was held: $during of 11"
+# How late each byte was stamped against the first, from the splits: the device thread's delay.
+split0=$(ms_of "$(field "$file" 0 3)")
+lags=""
+for k in $(seq 1 10); do
+  lags+=" $(($(ms_of "$(field "$file" "$k" 3)") - split0 - (sends[k] - sends[0])))"
+done
+echo "stamp minus send, ms, against the start's:$lags"
 for k in $(seq 0 10); do
   time=$(field "$file" "$k" 2)
   got=$(seconds_of "$time")
