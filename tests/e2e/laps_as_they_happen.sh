@@ -54,26 +54,29 @@ wait "$hold"
 taskset -p -c "0-$cpu" "$E2E_APP" >/dev/null
 file=$(e2e_lap_file "$E2E_WORK" 11) || exit 1
 echo "rows written while the window was held: $during of 11"
-# How late each byte was stamped against the first, from the splits: the device thread's delay.
+# How late each byte was stamped, against the start's, from the splits: the device thread's own
+# delay on a loaded machine, which the Time column rightly carries (it is the stamp's).
 split0=$(ms_of "$(field "$file" 0 3)")
-lags=""
+lags=(0)
 for k in $(seq 1 10); do
-  lags+=" $(($(ms_of "$(field "$file" "$k" 3)") - split0 - (sends[k] - sends[0])))"
+  lags+=($(($(ms_of "$(field "$file" "$k" 3)") - split0 - (sends[k] - sends[0]))))
 done
-echo "stamp minus send, ms, against the start's:$lags"
+echo "stamp minus send, ms, against the start's: ${lags[*]}"
+# The Time is the second of the byte's send, allowing for a send within 10 ms of a second's
+# edge; or, when the device thread stamped the byte late, the second of its stamp.
+in_second_of() {  # in_second_of SECONDS MS
+  local want ms
+  want=$(local_seconds "$2")
+  ms=$(($2 % 1000))
+  [ "$1" -eq "$want" ] || { [ "$ms" -lt 10 ] && [ "$1" -eq $((want - 1)) ]; } ||
+    { [ "$ms" -gt 990 ] && [ "$1" -eq $((want + 1)) ]; }
+}
 for k in $(seq 0 10); do
   time=$(field "$file" "$k" 2)
   got=$(seconds_of "$time")
   sent=${sends[k]}
-  want=$(local_seconds "$sent")
-  ms=$((sent % 1000))
-  if [ "$got" -ne "$want" ]; then
-    # A send within 10 ms of a second's edge may fall on either side of it.
-    if ! { [ "$ms" -lt 10 ] && [ "$got" -eq $((want - 1)) ]; } &&
-      ! { [ "$ms" -gt 990 ] && [ "$got" -eq $((want + 1)) ]; }; then
-      e2e_fail "row $k reads $time, its byte was sent at $(date -d "@$((sent / 1000))" +%H:%M:%S).$ms: $(cat "$file")"
-    fi
-  fi
+  in_second_of "$got" "$sent" || in_second_of "$got" $((sent + lags[k])) ||
+    e2e_fail "row $k reads $time, its byte was sent at $(date -d "@$((sent / 1000))" +%H:%M:%S).$((sent % 1000)) and stamped ${lags[k]} ms later: $(cat "$file")"
 done
 
 # --- Device laps and presses a few tens of ms apart, either first.
@@ -90,8 +93,8 @@ for gap in 20 35 50 65 80; do
   rows=$((rows + 4))
 done
 file=$(e2e_lap_file "$E2E_WORK" "$rows") || exit 1
-previous=0
-for k in $(seq 1 $((rows - 1))); do
+previous=$(ms_of "$(field "$file" 10 3)")
+for k in $(seq 11 $((rows - 1))); do
   lap=$(field "$file" "$k" 4)
   split=$(ms_of "$(field "$file" "$k" 3)")
   [ "$lap" != "--:--:--.---" ] && [ "$(ms_of "$lap")" -gt 0 ] ||
