@@ -345,8 +345,13 @@ bool MainWindow::KeyDown(QKeyEvent* event) {
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-      // Enter presses the focused push button, or else LAP, the window's default button; every
-      // automatic repeat presses it again.
+      // Enter presses the focused push button, or else LAP, the window's default button. A held
+      // key is one press: its automatic repeats would each be a lap no car made. Qt flags a
+      // repeat only when it finds the repeat's press already queued behind its release; on a
+      // busy machine it may not be yet, and then the shared time stamp tells.
+      const bool repeat = event->isAutoRepeat() ||
+                          (event->timestamp() != 0 && event->timestamp() == enterReleasedAt_);
+      if (repeat) return true;
       auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
       if (button && button != lapButton_)
         button->click();
@@ -361,6 +366,10 @@ bool MainWindow::KeyDown(QKeyEvent* event) {
 }
 
 void MainWindow::KeyUp(QKeyEvent* event) {
+  // The releases of a held key's automatic repeats are no release: the key is still down.
+  if (event->isAutoRepeat()) return;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    enterReleasedAt_ = event->timestamp();
   if (event->key() == Qt::Key_Control) ctrlHeld_ = false;
   presses_.KeyUp(QApplication::focusWidget() == lapButton_, event->key() == Qt::Key_Space,
                  event->timestamp());

@@ -76,6 +76,9 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   LiveTiming live_{session_, services_.liveKit};  // the run on the pit wall's phones
   LapButtonPresses presses_;
   bool ctrlHeld_ = false;
+  // The time stamp of Enter's last release: a press at that very moment is the system repeating a
+  // held key, which the windowing system sends as a release and a press stamped alike.
+  uint64_t enterReleasedAt_ = 0;
   bool shownOnce_ = false;
   uint64_t shownRevision_ = ~uint64_t{0};
 

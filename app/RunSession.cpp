@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/LocalTime.h"
+#include "app/MinimumLapSetting.h"
 #include "base/AtomicFile.h"
 #include "base/LocalText.h"
 #include "base/PathText.h"
@@ -44,11 +45,13 @@ void RunSession::StartUp() {
   settings_.SaveFileName = "laptime.txt";
 
   LoadParameters(settings_, *services_.messages);
+  settings_.MinimumLapMs = LoadMinimumLapMs(settings_.ProgramFolder);
   view_ = ViewSettings::Load(settings_.ProgramFolder);
   LoadWords(settings_, words_);
   emit WordsChanged();
   devices_.ReadPorts(true);
   devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  devices_.SetHooks({nullptr, [this] { WakeForDeviceEvents(); }});
   devicesRun_ = devices_.Start();
   OpenStore();
   startedUp_ = true;
@@ -65,7 +68,8 @@ bool RunSession::StartTicking() {
 void RunSession::DisplayTick() {
   ++tickDepth_;
   sw_.DisplayTick();
-  for (DeviceEvent event; devices_.NextEvent(event);) sw_.ActOnDeviceEvent(event);
+  // The device thread wakes the session for each event; this takes any that came meanwhile.
+  TakeDeviceEvents();
   ReportIgnoredBytes();
   ReportDroppedEvents();
   SoundIfDeviceLost();
@@ -75,8 +79,34 @@ void RunSession::DisplayTick() {
 }
 
 void RunSession::TakeLap(uint32_t tick) {
-  sw_.LapCapture(tick);
+  TakeDeviceEvents(tick);
   emit Changed();
+}
+
+bool RunSession::TakeDeviceEvents(std::optional<uint32_t> pressTick) {
+  bool took = false;
+  sw_.TakeDeviceEvents(
+      [this, &took](DeviceEvent& event) {
+        const bool next = devices_.NextEvent(event);
+        took = took || next;
+        return next;
+      },
+      pressTick);
+  ReportRefusedLaps();
+  return took;
+}
+
+// The flag is cleared before the events are taken: an event queued while they are is either
+// taken now or wakes the session again.
+void RunSession::WakeForDeviceEvents() {
+  if (wakePending_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        wakePending_ = false;
+        if (TakeDeviceEvents()) emit Changed();
+      },
+      Qt::QueuedConnection);
 }
 
 void RunSession::Start() {
@@ -171,6 +201,8 @@ void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen,
   settings_ = next;
 
   SaveParameters(settings_, *services_.messages);
+  if (settings_.MinimumLapMs != before.MinimumLapMs)
+    SaveMinimumLapMs(settings_.ProgramFolder, settings_.MinimumLapMs);
   for (const auto& [port, device] : portDevices)
     if (!PortsConfig::Map(settings_.ProgramFolder, port, device))
       services_.messages->Show("Can not write '" + settings_.ProgramFolder + "ports.cfg'.");
@@ -210,6 +242,12 @@ void RunSession::SpeakLapTimes(bool on) {
 uint32_t RunSession::TickCount() { return Tick(); }
 
 std::string RunSession::LongTimeNow() { return LongTimeText(services_.clock->Now().time()); }
+
+int64_t RunSession::WallMsNow() { return services_.clock->Now().toMSecsSinceEpoch(); }
+
+std::string RunSession::LongTimeAt(int64_t wallMs) {
+  return LongTimeText(QDateTime::fromMSecsSinceEpoch(wallMs).time());
+}
 
 std::string RunSession::FileStampNow() { return FileStamp(services_.clock->Now()); }
 
@@ -313,6 +351,21 @@ void RunSession::ReportIgnoredBytes() {
   reportedIgnored_ = ignored;
   SetNotice(std::to_string(ignored) +
             " device bytes ignored: neither a lap nor a clear.");
+}
+
+// Each device lap the minimum lap time turned away is said, with how many so far: a racer who
+// sees laps missing learns why, and one who set the minimum too long sees it.
+void RunSession::ReportRefusedLaps() {
+  const Stopwatch::RefusedLaps& refused = sw_.Refused();
+  if (refused.count == reportedRefusals_) return;
+  reportedRefusals_ = refused.count;
+  const auto seconds = [](int32_t ms) {
+    return Bytes(QString::number(static_cast<double>(ms) / 1000.0, 'f', 3));
+  };
+  SetNotice("A device lap " + seconds(refused.lastGapMs) +
+            " s after the lap before it was not taken: it is under the minimum lap time of " +
+            seconds(settings_.MinimumLapMs) + " s (" + std::to_string(refused.count) +
+            (refused.count == 1 ? " lap" : " laps") + " not taken in all).");
 }
 
 // A device that goes away is said once with a sound, and in the status line for as long as it

@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QRect>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,7 +84,8 @@ class RunSession : public QObject, private StopwatchHost {
   bool InDisplayTick() const { return tickDepth_ > 0; }
   void DisplayTick();
 
-  // Laps and run control. A lap takes the tick it is given: the press's own time stamp.
+  // Laps and run control. A lap takes the tick it is given: the press's own time stamp. Device
+  // events stamped before it are taken first, so the laps stay in the order they happened.
   void TakeLap(uint32_t tick);
   void Start();
   void Stop();
@@ -173,6 +176,8 @@ class RunSession : public QObject, private StopwatchHost {
   // StopwatchHost
   uint32_t TickCount() override;
   std::string LongTimeNow() override;
+  int64_t WallMsNow() override;
+  std::string LongTimeAt(int64_t wallMs) override;
   std::string FileStampNow() override;
   void PlaySound(const std::string& file) override;
   void ShowMessage(const std::string& text) override;
@@ -183,9 +188,16 @@ class RunSession : public QObject, private StopwatchHost {
   void SaveSettings() override;
   void LapRecorded(int row) override;
 
+  // The one place device events become laps, clears and answers: every event queued, in order,
+  // with a press lap among them by its stamp. True when it took any.
+  bool TakeDeviceEvents(std::optional<uint32_t> pressTick = std::nullopt);
+  // Called on the device thread after it queued events: has them taken on this thread as soon
+  // as it is free, without waiting for the display tick (one call for a burst).
+  void WakeForDeviceEvents();
   void ReportFinishedSaves();
   void ReportDroppedEvents();
   void ReportIgnoredBytes();
+  void ReportRefusedLaps();
   void SoundIfDeviceLost();
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
@@ -224,6 +236,9 @@ class RunSession : public QObject, private StopwatchHost {
   uint64_t reportedDrops_ = 0;
   uint64_t reportedIgnored_ = 0;
   bool devicesRun_ = false;
+  uint64_t reportedRefusals_ = 0;
+  // A call to take the device events is on its way to this thread.
+  std::atomic<bool> wakePending_{false};
   DeviceState deviceState_ = DeviceState::None;
   mutable std::vector<DriverFigures> figures_;
   mutable uint64_t figuresRevision_ = ~uint64_t{0};

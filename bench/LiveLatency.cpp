@@ -1,6 +1,9 @@
-// Live timing's goals, measured on loopback: the time from a lap to its update at 50 viewers
-// (p50, p99, max), and what a lap costs the window's thread with live timing off, on with no
-// viewer and on with 50. The viewers run on a thread of their own, as phones would be elsewhere.
+// Live timing's goals, measured on loopback: the time from a device's "@" written to the serial
+// line (a pseudo-terminal) to each viewer's update at 64 viewers (p50, p99, max), and what a
+// pressed lap costs the window's thread with live timing off, on with no viewer and on with 64.
+// Laps alternate: a byte, whose way to the page is timed from the write, and a press, whose call
+// is timed. The display tick runs as in the program; the byte's lap must not wait for it. The
+// viewers run on a thread of their own, as phones would be elsewhere.
 //   build/bench/live_latency [laps] [viewers]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +25,7 @@
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 
 using namespace corvalen;
@@ -82,8 +86,11 @@ Figures Run(int laps, int viewerCount, bool live) {
   test::TempDir dir;
   Settings defaults;
   DefaultParameters(defaults);
+  test::PtyPair device;
+  if (device.path.empty()) std::fprintf(stderr, "no pseudo-terminal\n");
+  defaults.PortDesignator = "COM1";
   dir.Write("lap.cfg", FormatParameters(defaults));
-  dir.Write("ports.cfg", "COM1=/nonexistent/1\n");
+  dir.Write("ports.cfg", "COM1=" + device.path + "\n");
   const quint16 port = FreePort();
   if (live)
     dir.Write("corvalen.ini", "[LiveTiming]\nOn=true\nPort=" + std::to_string(port) +
@@ -93,6 +100,7 @@ Figures Run(int laps, int viewerCount, bool live) {
   test::FakeSound sound;
   RunSession session({&clock, &messages, &sound, nullptr, nullptr, dir.Path()});
   session.StartUp();
+  if (!session.StartTicking()) std::fprintf(stderr, "the millisecond timer does not run\n");
   NetworkLiveKit kit;
   LiveTiming timing(session, &kit);
   timing.Restore();
@@ -114,13 +122,20 @@ Figures Run(int laps, int viewerCount, bool live) {
   std::vector<Clock::time_point> lapAt;
   session.Start();
   Pump(100);
+  std::vector<bool> fromByte;
   for (int lap = 0; lap < laps; ++lap) {
+    const bool byte = lap % 2 == 0;
     const auto t0 = Clock::now();
-    session.TakeLap(clock.Tick());
-    const auto t1 = Clock::now();
+    if (byte) {
+      if (!device.Send("@")) std::fprintf(stderr, "the byte was not written\n");
+    } else {
+      session.TakeLap(clock.Tick());
+      f.lapCallUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
     lapAt.push_back(t0);
-    f.lapCallUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    Pump(100);  // a lap every 100 ms
+    fromByte.push_back(byte);
+    // A lap every 100 ms, at a random phase to the display tick.
+    Pump(100 + static_cast<int>(Clock::now().time_since_epoch().count() % 37));
   }
   Pump(300);
   const auto after = viewers->Arrivals();
@@ -128,8 +143,9 @@ Figures Run(int laps, int viewerCount, bool live) {
     // The start's update comes first, then one per lap.
     const std::size_t first = before[v].size() + 1;
     for (std::size_t lap = 0; lap < lapAt.size() && first + lap < after[v].size(); ++lap)
-      f.toViewerMs.push_back(
-          std::chrono::duration<double, std::milli>(after[v][first + lap] - lapAt[lap]).count());
+      if (fromByte[lap])
+        f.toViewerMs.push_back(
+            std::chrono::duration<double, std::milli>(after[v][first + lap] - lapAt[lap]).count());
     if (after[v].size() < first + lapAt.size())
       std::fprintf(stderr, "viewer %zu missed %zu updates\n", v,
                    first + lapAt.size() - after[v].size());
@@ -145,7 +161,7 @@ void Print(const char* what, const Figures& f) {
               Percentile(f.lapCallUs, 0.5), Percentile(f.lapCallUs, 0.99),
               Percentile(f.lapCallUs, 1.0));
   if (!f.toViewerMs.empty())
-    std::printf("   lap to viewer (%zu): p50 %.2f ms  p99 %.2f ms  max %.2f ms",
+    std::printf("   byte to viewer (%zu): p50 %.2f ms  p99 %.2f ms  max %.2f ms",
                 f.toViewerMs.size(), Percentile(f.toViewerMs, 0.5), Percentile(f.toViewerMs, 0.99),
                 Percentile(f.toViewerMs, 1.0));
   std::printf("\n");
@@ -156,7 +172,7 @@ void Print(const char* what, const Figures& f) {
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   const int laps = argc > 1 ? std::atoi(argv[1]) : 100;
-  const int viewers = argc > 2 ? std::atoi(argv[2]) : 50;
+  const int viewers = argc > 2 ? std::atoi(argv[2]) : 64;
   Print("live timing off", Run(laps, 0, false));
   Print("live timing on, no viewer", Run(laps, 0, true));
   Print(("live timing on, " + std::to_string(viewers) + " viewers").c_str(),

@@ -6,6 +6,12 @@
 namespace corvalen {
 
 void Stopwatch::LapCapture(uint32_t tick) {
+  // The wall clock at the tick: now, less the time since the tick.
+  const uint32_t now = host_.TickCount();
+  LapCapture(tick, host_.WallMsNow() - TickDiff(now, tick));
+}
+
+void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
   // The table is full only while Stopped (see below); refusing the restart keeps every lap.
   if (table_.Count() >= LapTable::kMaxRows) {
     if (!tableFullShown_) {
@@ -57,7 +63,7 @@ void Stopwatch::LapCapture(uint32_t tick) {
   const int n = rows - 1;
   LapRecord finished = table_.Row(n);
   finished.lap = " " + std::to_string(n);
-  finished.time = host_.LongTimeNow();
+  finished.time = host_.LongTimeAt(wallMs);
   finished.split = MakeTimeFormat(lastSplit_);
   finished.lapTime = MakeTimeFormat(lastLapTime_);
   finished.driver = currentDriver_;

@@ -6,23 +6,22 @@
 #include "engine/TimeText.h"
 
 namespace corvalen {
-namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-}  // namespace
-
 int32_t LapMs(const LapTable& table, int row) {
   const int32_t ms = MakeTime(table.Row(row).lapTime);
   return ms < 0 ? -1 : ms;
 }
 
+bool CountsAsLap(const LapRecord& row) {
+  return row.made == RowKind::Lap && MakeTime(row.lapTime) > 0;
+}
+
 bool CountsAsLap(const LapTable& table, int row) {
-  if (row < 0 || row >= table.Last()) return false;  // the current lap is not finished
-  if (LapMs(table, row) <= 0) return false;
-  const bool stopLap =
-      StartsWith(table.Row(row).comment, "(Stop) ") || table.Row(row + 1).time == "End";
-  return !stopLap;
+  return row >= 0 && row < table.Count() && CountsAsLap(table.Row(row));
+}
+
+int CountLapsIn(const std::vector<LapRecord>& rows) {
+  return static_cast<int>(
+      std::count_if(rows.begin(), rows.end(), [](const LapRecord& r) { return CountsAsLap(r); }));
 }
 
 std::vector<DriverFigures> SummarizeDrivers(const LapTable& table) {

@@ -8,10 +8,16 @@
 
 namespace corvalen {
 
-// What counts as a lap for a driver's figures: a finished row whose lap time is greater than
-// zero and that was not ended by Stop (the stop lap is cut short by the command, not by the
-// driver). The start row, restarts, inserted rows and the current lap never count.
+// What counts as a lap, wherever laps are counted, timed or ranked (the driver summary, the best
+// lap marks, the live page, the kept runs and the resume question): a row a lap made (by the LAP
+// button, a key, the Start command while running or a device), with a lap time greater than
+// zero. The row's kind decides, never its texts, which the user can edit: the stop lap (cut short
+// by the command, not by the driver), the start, restarts, inserted rows and the current lap never
+// count, whatever their comment says; nor does a lap whose time is unreadable or not positive.
+bool CountsAsLap(const LapRecord& row);
 bool CountsAsLap(const LapTable& table, int row);
+// The rows among `rows` that count as laps.
+int CountLapsIn(const std::vector<LapRecord>& rows);
 
 // The lap time of a row in milliseconds; -1 when it is no time.
 int32_t LapMs(const LapTable& table, int row);

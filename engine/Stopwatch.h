@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +67,11 @@ class Stopwatch {
   void Restore(std::vector<LapRecord> rows, RunState state, uint32_t startTick,
                const RunTiming& timing, std::string currentDriver, std::string pendingComment);
 
-  // The one operation that records time: starts, laps or restarts at the given tick.
+  // The one operation that records time: starts, laps or restarts at the given tick. The Time
+  // column gets the wall clock of that tick: given (a device event's own), or else worked out from
+  // the wall clock and the tick count now.
   void LapCapture(uint32_t tick);
+  void LapCapture(uint32_t tick, int64_t wallMs);
   void Start();  // the Start command: a lap now
   void Stop();
   void Clear();  // asks first; does nothing while Ready
@@ -75,6 +80,18 @@ class Stopwatch {
   // One device event, as the display tick takes it from the queue: a lap at its stamped tick, a
   // clear, or the answer to an open reset question ("*" or CTS Yes, "@" or DSR No).
   void ActOnDeviceEvent(const DeviceEvent& event);
+  // Every event `next` hands out, in its order, acted on as above. With a press, its lap is taken
+  // among them by its stamp: after every event stamped at or before it, before any stamped later,
+  // so laps are recorded in the order they happened whichever input they came from.
+  using NextDeviceEvent = std::function<bool(DeviceEvent&)>;
+  void TakeDeviceEvents(const NextDeviceEvent& next, std::optional<uint32_t> pressTick = {});
+
+  // Device laps not taken for coming sooner than the minimum lap time after the lap before.
+  struct RefusedLaps {
+    uint64_t count = 0;
+    int32_t lastGapMs = 0;  // how soon the latest one came
+  };
+  const RefusedLaps& Refused() const { return refused_; }
 
   // Record and line editing.
   void SetCurrentDriver(std::string driver) { currentDriver_ = std::move(driver); }
@@ -114,7 +131,7 @@ class Stopwatch {
   void MarkStopped(uint32_t tick);
   std::string NewSaveFileName();
   void SoundAlarmIfDue(int32_t measure);
-  void DeviceLap(uint32_t tick);
+  void DeviceLap(uint32_t tick, int64_t wallMs);
   void DeviceClear();
   void AppendBaseRow();
 
@@ -138,6 +155,7 @@ class Stopwatch {
   ReadOuts readOuts_;
   bool tableFullShown_ = false;
   bool stopping_ = false;  // the capture in progress is the Stop command's
+  RefusedLaps refused_;
 };
 
 }  // namespace corvalen

@@ -15,6 +15,12 @@ class StopwatchHost {
   virtual uint32_t TickCount() = 0;
   // The local time now in the user's long time format.
   virtual std::string LongTimeNow() = 0;
+  // The wall clock now, in milliseconds since the epoch: with the tick count read beside it, what
+  // gives a press stamped a moment ago its own time of day.
+  virtual int64_t WallMsNow() = 0;
+  // A wall-clock time (milliseconds since the epoch) as local time in the long time format: the
+  // Time column of a lap, which is when the lap happened, not when it was taken.
+  virtual std::string LongTimeAt(int64_t wallMs) = 0;
   // The local date and time now as "yymmdd_hhmmss".
   virtual std::string FileStampNow() = 0;
 

@@ -13,6 +13,7 @@ corvalen_packages=(
   chromium  # the live timing page's tests run it headless
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick
+  x11-xserver-utils  # xset: the held-key test makes sure the X server repeats keys
   libxcb1-dev  # the start-up benchmark waits on the X server's map events
   dpkg-dev desktop-file-utils appstream lintian  # the Debian package, its entry and metadata
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QFontDialog>
@@ -14,11 +15,13 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <cmath>
 
 #include "base/DesignUi.h"
 #include "base/IntText.h"
 #include "base/PathText.h"
 #include "settings/PortNames.h"
+#include "settings/Settings.h"
 
 namespace corvalen {
 namespace {
@@ -159,7 +162,7 @@ QWidget* PropertiesDialog::BuildComPage() {
   comPortDisabled = new QRadioButton(QStringLiteral("Disable"), port);
   comPortDisabled->setGeometry(8, 20, 72, 22);
   auto* sw = new QGroupBox(QStringLiteral("Com Switch"), page);
-  sw->setGeometry(8, 116, 401, 116);
+  sw->setGeometry(8, 116, 401, 90);
   switchDisabled = new QRadioButton(QStringLiteral("Disable"), sw);
   switchDisabled->setGeometry(8, 20, 72, 22);
   for (int i = 0; i < 4; ++i) {
@@ -184,11 +187,21 @@ QWidget* PropertiesDialog::BuildComPage() {
   }
 
   // The device of the port checked: one of those present, or a path typed in.
-  portDeviceLabel_ = MakeLabel(page, QString(), 12, 8, 242);
+  portDeviceLabel_ = MakeLabel(page, QString(), 12, 8, 218);
   portDevice = new QComboBox(page);
   portDevice->setEditable(true);
   portDevice->setInsertPolicy(QComboBox::NoInsert);
-  portDevice->setGeometry(96, 238, 313, 24);
+  portDevice->setGeometry(96, 214, 313, 24);
+
+  // A device lap sooner than this after the lap before is a double detection: not taken.
+  MakeLabel(page, QStringLiteral("Minimum lap"), 12, 8, 248);
+  minimumLap = new QDoubleSpinBox(page);
+  minimumLap->setGeometry(96, 244, 100, 24);
+  minimumLap->setDecimals(1);
+  minimumLap->setRange(0.0, kLongestMinimumLapMs / 1000.0);
+  minimumLap->setSingleStep(0.5);
+  minimumLap->setSuffix(QStringLiteral(" s"));
+  minimumLap->setSpecialValueText(QStringLiteral("Off"));
   for (QRadioButton* button : {comPortDisabled, switchDisabled})
     connect(button, &QRadioButton::toggled, this, [this] { ShowDeviceChoice(); });
   for (int i = 0; i < 4; ++i)
@@ -285,6 +298,7 @@ void PropertiesDialog::Fill() {
   listFontSize->setText(QString::number(settings_.ListFontSize));
   listFontName->setText(Local(settings_.ListFontName));
   autoSave->setChecked(settings_.AutoSave != 0);
+  minimumLap->setValue(settings_.MinimumLapMs / 1000.0);
   driversFile->setText(Local(settings_.DriversFile));
   commentsFile->setText(Local(settings_.CommentsFile));
 
@@ -401,6 +415,7 @@ void PropertiesDialog::Ok() {
   if (!TakeInteger(listFontSize, s.ListFontSize)) return;
 
   s.AutoSave = autoSave->isChecked() ? 1 : 0;
+  s.MinimumLapMs = static_cast<int32_t>(std::lround(minimumLap->value() * 1000.0));
   s.DriversFile = driversFile->text().isEmpty() ? DefaultDriversFile
                                                 : BytesKeeping(s.DriversFile, driversFile->text());
   s.CommentsFile = commentsFile->text().isEmpty()

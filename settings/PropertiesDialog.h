@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -75,6 +76,7 @@ class PropertiesDialog : public QDialog {
   QRadioButton* switchDisabled = nullptr;   // "Com Switch": Disable
   QRadioButton* switchPorts[4] = {};        // "Com Switch": COM1..COM4
   QComboBox* portDevice = nullptr;          // the device of the port checked, picked or typed
+  QDoubleSpinBox* minimumLap = nullptr;     // seconds; 0 shows "Off"
   QPushButton* setLapSound = nullptr;
   QPushButton* setAlarmSound = nullptr;
   QPushButton* setDriversFile = nullptr;

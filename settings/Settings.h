@@ -34,7 +34,14 @@ struct Settings {
   // folder.
   std::string DocumentsFolder;
   bool Installed = false;  // run from the install prefix: a first start writes lap.cfg silently
+  // A device lap sooner than this after the lap before it is not taken: a double detection at the
+  // line, or two bytes the kernel handed over in one read. 0: off. Kept in "corvalen.ini", since
+  // the format of "lap.cfg" is fixed.
+  int32_t MinimumLapMs = 0;
 };
+
+// The longest minimum lap time that can be set: an hour, far beyond any lap that is a lap.
+inline constexpr int32_t kLongestMinimumLapMs = 3'600'000;
 
 // The folder new lap data files go into and the file dialogs start from.
 inline const std::string& LapFolder(const Settings& s) {

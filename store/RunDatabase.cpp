@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/LapStats.h"
 #include "engine/TimeText.h"
 
 namespace corvalen {
@@ -80,14 +81,9 @@ std::string TimeFrom(const QVariant& ms, const QVariant& kept) {
   return Text(kept);
 }
 
-bool IsLap(RowKind kind) { return kind == RowKind::Lap || kind == RowKind::Stop; }
-
 }  // namespace
 
-int CountLaps(const std::vector<LapRecord>& rows) {
-  return static_cast<int>(
-      std::count_if(rows.begin(), rows.end(), [](const LapRecord& r) { return IsLap(r.made); }));
-}
+int CountLaps(const std::vector<LapRecord>& rows) { return CountLapsIn(rows); }
 
 RunDatabase::RunDatabase(std::string path)
     : path_(std::move(path)),
@@ -384,9 +380,10 @@ std::vector<RunSummary> RunDatabase::List() {
     runs.push_back(std::move(s));
   }
   if (!query.exec(QStringLiteral(
-          "SELECT laps.run, laps.driver, COUNT(*), MIN(CASE WHEN laps.lap_ms > 0 THEN laps.lap_ms "
-          "END), MIN(laps.idx) AS first FROM laps JOIN runs ON runs.id = laps.run"
-          " WHERE laps.made IN ('lap', 'stop') AND laps.idx < runs.row_count"
+          "SELECT laps.run, laps.driver, COUNT(*), MIN(laps.lap_ms), MIN(laps.idx) AS first"
+          " FROM laps JOIN runs ON runs.id = laps.run"
+          // What counts as a lap (CountsAsLap): a lap row with a lap time above zero.
+          " WHERE laps.made = 'lap' AND laps.lap_ms > 0 AND laps.idx < runs.row_count"
           " GROUP BY laps.run, laps.driver ORDER BY laps.run, first")))
     return runs;
   while (query.next()) {

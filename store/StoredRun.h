@@ -53,7 +53,7 @@ struct RunSummary {
   std::vector<std::string> drivers;  // in the order they first drove
 };
 
-// Laps of a run: the rows a lap or the Stop command recorded.
+// Laps of a run, by the one rule of what counts as a lap (CountsAsLap).
 int CountLaps(const std::vector<LapRecord>& rows);
 
 }  // namespace corvalen

@@ -77,10 +77,46 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QTest::keyRelease(lap, Qt::Key_Return);
     QTest::keyClick(lap, Qt::Key_Return);
     QCOMPARE(Rows(), 3);
-    // Automatic repeats each take a lap.
-    QTest::keyPress(lap, Qt::Key_Return, Qt::NoModifier);
-    QTest::keyEvent(QTest::Press, lap, Qt::Key_Return, Qt::NoModifier);
-    QCOMPARE(Rows(), 5);
+  }
+
+  // A held key is one press: the automatic repeats of Enter, and their releases, take no lap;
+  // Space on LAP takes its one lap at the real release.
+  void aHeldKeyTakesOneLap_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("flagged");  // whether Qt found each repeat's press queued in time
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("Enter, repeats not flagged") << int(Qt::Key_Return) << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << true;
+  }
+  void aHeldKeyTakesOneLap() {
+    QFETCH(int, key);
+    QPushButton* lap = LapButton();
+    lap->setFocus();
+    QFETCH(bool, flagged);
+    quint64 now = 1000;
+    const auto send = [&](QEvent::Type type, bool repeat) {
+      const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+      QKeyEvent event(type, key, Qt::NoModifier, text, repeat && flagged);
+      event.setTimestamp(now);
+      QApplication::sendEvent(lap, &event);
+    };
+    send(QEvent::KeyPress, false);
+    // As a system repeats a key held for a second: a release and a press with one time stamp,
+    // every 40 ms.
+    for (int repeat = 0; repeat < 20; ++repeat) {
+      now += 40;
+      send(QEvent::KeyRelease, true);
+      send(QEvent::KeyPress, true);
+    }
+    now += 30;
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(Rows(), 2);
+    now += 200;
+    send(QEvent::KeyPress, false);  // the next press is a lap again
+    now += 80;
+    send(QEvent::KeyRelease, false);
+    QCOMPARE(Rows(), 3);
   }
 
   void enterInTheDriverFieldNeedsEscAfterAMouseLap() {

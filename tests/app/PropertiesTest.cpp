@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +229,29 @@ class PropertiesTest : public QObject, test::WindowFixture {
     QCOMPARE(Session().CurrentSettings().PortDesignator, std::string());
     QCOMPARE(Session().CurrentSettings().DriversFile, std::string("Drivers.txt"));
     QVERIFY(messages.shown.empty());
+  }
+
+  // The minimum lap time on the "Com" page: "Off" at 0, seconds otherwise; OK keeps it in
+  // "corvalen.ini", never in "lap.cfg", and the dialog shows it again next time.
+  void theMinimumLapTimeIsSetOnTheComPage() {
+    Start();
+    const std::string lapCfg = dir->Read("lap.cfg");
+    RunDialog([](PropertiesDialog* d) {
+      QCOMPARE(d->minimumLap->text(), QStringLiteral("Off"));
+      d->minimumLap->setValue(1.5);
+      QCOMPARE(d->minimumLap->text(), QStringLiteral("1.5 s"));
+      d->okButton->click();
+    });
+    QCOMPARE(Session().CurrentSettings().MinimumLapMs, 1500);
+    QCOMPARE(dir->Read("lap.cfg"), lapCfg);
+    QVERIFY(dir->Read("corvalen.ini").find("MinimumLapSeconds=1.5") != std::string::npos);
+    RunDialog([](PropertiesDialog* d) {
+      QCOMPARE(d->minimumLap->value(), 1.5);
+      d->minimumLap->setValue(0);
+      d->okButton->click();
+    });
+    QCOMPARE(Session().CurrentSettings().MinimumLapMs, 0);
+    QVERIFY(dir->Read("corvalen.ini").find("MinimumLapSeconds=0") != std::string::npos);
   }
 
   void okWithoutChangesRewritesTheFileOnly() {

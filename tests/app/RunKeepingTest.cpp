@@ -169,9 +169,8 @@ class RunKeepingTest : public QObject {
     At(tickAfter, 260000);
     Start(1);
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
-    QCOMPARE(ui.questions[0],
-             std::string(stopped ? "Resume the run started at 14:05:09 (3 laps)?"
-                                 : "Resume the run started at 14:05:09 (2 laps)?"));
+    // Stopped or not, two laps: the stop lap is cut short by the command, no lap of the driver's.
+    QCOMPARE(ui.questions[0], std::string("Resume the run started at 14:05:09 (2 laps)?"));
     CompareRows(Rows(), recorded);
     QCOMPARE(session->CurrentSettings().SaveFileName, file);
     session->DisplayTick();

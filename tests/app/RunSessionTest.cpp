@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "app/LocalTime.h"
 #include "app/RunSession.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeClock.h"
@@ -60,10 +61,14 @@ class RunSessionTest : public QObject {
   ScriptedUi ui;
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
+  // A switch's lines; cleanup() ends the session first.
+  std::unique_ptr<FakeSwitchLines> switchLinesKept;
 
  private slots:
   void cleanup() {
     session.reset();
+    services.switchLines = nullptr;
+    switchLinesKept.reset();
     dir.reset();
     messages.shown.clear();
   }
@@ -82,7 +87,8 @@ class RunSessionTest : public QObject {
     QCOMPARE(Row(1).split, std::string("00:00:01.234"));
     QCOMPARE(Row(2).split, std::string("00:00:03.734"));
     QCOMPARE(Row(2).lapTime, std::string("00:00:02.500"));
-    QCOMPARE(Row(1).time, std::string("14:05:09"));
+    // The time of day of the press, 38.766 s before the session took it.
+    QCOMPARE(Row(1).time, std::string("14:04:30"));
     QCOMPARE(Row(3).time, std::string("Running"));
     QVERIFY(changed.count() >= 3);
   }
@@ -162,12 +168,20 @@ class RunSessionTest : public QObject {
       const int rows = Rows();
 
       QVERIFY(oldPort.Send("@"));
-      QTRY_COMPARE(session->Devices().EventsWaiting(), std::size_t{1});
-      QTest::qWait(20);
+      // Waits without running this thread's events, so the wake the byte sent stays unanswered
+      // and the lap is still in the queue when the port goes.
+      const auto waitUntil = [](const auto& done) {
+        for (int i = 0; i < 1000 && !done(); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      };
+      waitUntil([&] { return session->Devices().EventsWaiting() == 1; });
+      QCOMPARE(session->Devices().EventsWaiting(), std::size_t{1});
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       if (c.then == "pull") {
         ::close(oldPort.master);
         oldPort.master = -1;
-        QTRY_COMPARE(session->Devices().Status().state, DeviceState::Lost);
+        waitUntil([&] { return session->Devices().Status().state == DeviceState::Lost; });
+        QCOMPARE(session->Devices().Status().state, DeviceState::Lost);
       } else {
         Settings chosen = session->CurrentSettings();
         chosen.PortDesignator = c.then;
@@ -196,12 +210,87 @@ class RunSessionTest : public QObject {
     QCOMPARE(Rows(), 1);
   }
 
+  // A device lap is made as its byte comes, not at the next display tick (which never runs
+  // here), with the time of day the device thread read as it stamped the byte.
+  void aDeviceLapIsTakenAtOnceWithItsOwnTimeOfDay() {
+    PtyPair device;
+    Start("COM1", "COM1=" + device.path + "\n");
+    QVERIFY(messages.shown.empty());
+    QSignalSpy changed(session.get(), &RunSession::Changed);
+    for (int lap = 0; lap < 3; ++lap) {
+      const QDateTime before = QDateTime::currentDateTime();
+      QVERIFY(device.Send("@"));
+      QTRY_COMPARE_WITH_TIMEOUT(Rows(), lap + 2, 2000);
+      const QDateTime after = QDateTime::currentDateTime();
+      const std::string time = Row(lap).time;
+      QVERIFY2(time == LongTimeText(before.time()) || time == LongTimeText(after.time()),
+               time.c_str());
+    }
+    QVERIFY(!session->Ticking());
+    QVERIFY(changed.count() >= 3);
+  }
+
+  // Laps come in the order they happened: a press is recorded after every device lap stamped
+  // before it that still waits in the queue, whichever the session gets to first.
+  void aPressComesAfterTheDeviceLapsStampedBeforeIt() {
+    PtyPair device;
+    Start("COM1", "COM1=" + device.path + "\n");
+    clock.tick = 10000;
+    session->TakeLap(10000);
+    clock.tick = 70000;
+    QVERIFY(device.Send("@"));
+    for (int i = 0; i < 500 && session->Devices().EventsWaiting() == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    QCOMPARE(session->Devices().EventsWaiting(), std::size_t{1});
+    session->TakeLap(70040);  // the press, 40 ms after the byte, taken before the wake
+    QCOMPARE(Rows(), 4);
+    QCOMPARE(Row(1).split, std::string("00:01:00.000"));
+    QCOMPARE(Row(2).lapTime, std::string("00:00:00.040"));
+  }
+
+  // The minimum lap time: set in the dialog, kept in "corvalen.ini" (never in "lap.cfg", whose
+  // lines are fixed), read at the next start; a device lap that comes too soon is not taken, and
+  // the notice line says so.
+  void theMinimumLapTimeIsKeptAndTurnsAwayADoubleDetection() {
+    PtyPair device;
+    Start("COM1", "COM1=" + device.path + "\n");
+    const std::string lapCfg = dir->Read("lap.cfg");
+    Settings chosen = session->CurrentSettings();
+    chosen.MinimumLapMs = 2500;
+    session->ApplySettings(chosen, false);
+    QCOMPARE(dir->Read("lap.cfg"), lapCfg);
+    QVERIFY(dir->Read("corvalen.ini").find("MinimumLapSeconds=2.5") != std::string::npos);
+
+    session.reset();
+    session = std::make_unique<RunSession>(services);
+    session->SetUi(&ui);
+    session->StartUp();
+    QCOMPARE(session->CurrentSettings().MinimumLapMs, 2500);
+
+    clock.tick = 10000;
+    QVERIFY(device.Send("@"));  // the start
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), 2, 2000);
+    clock.tick = 10012;
+    QVERIFY(device.Send("@"));  // the same passing seen twice
+    QTRY_VERIFY_WITH_TIMEOUT(!session->Notice().empty(), 2000);
+    QCOMPARE(Rows(), 2);
+    QCOMPARE(session->Notice(),
+             std::string("A device lap 0.012 s after the lap before it was not taken: it is under "
+                         "the minimum lap time of 2.500 s (1 lap not taken in all)."));
+    clock.tick = 70000;
+    QVERIFY(device.Send("@"));
+    QTRY_COMPARE_WITH_TIMEOUT(Rows(), 3, 2000);
+  }
+
   // The window's thread is held for two seconds while a device delivers six events 300 ms apart:
   // each is its own lap at the stamp of its own moment, however late the display tick takes them.
   void eventsWaitForABusyWindowWithTheirOwnStamps() {
     for (const bool serial : {true, false}) {
       PtyPair device;
-      FakeSwitchLines lines;
+      // Kept by the fixture, so that a failed check, which leaves before the session is
+      // ended, does not leave the session's device thread with lines that are gone.
+      switchLinesKept = std::make_unique<FakeSwitchLines>();
+      FakeSwitchLines& lines = *switchLinesKept;
       services.switchLines = &lines;
       Start(serial ? "COM1" : "SW1", "COM1=" + device.path + "\n");
       QVERIFY(session->StartTicking());

@@ -50,6 +50,57 @@ TEST_F(LapStatsTest, WhichRowsCount) {
   for (const auto& c : cases) EXPECT_EQ(CountsAsLap(sw.Table(), c.row), c.counts) << c.why;
 }
 
+// The rule reads the row's kind and lap time, never its texts, which the racer edits: a comment
+// typed as "(Stop) ..." keeps a lap a lap, and a stop lap whose comment was cleared stays one.
+// Kept runs, the resume question and the summary all count by it.
+TEST(WhatCountsAsALap, ByKindAndLapTimeNeverByText) {
+  const auto row = [](RowKind made, const char* lapTime, const char* comment) {
+    LapRecord r;
+    r.made = made;
+    r.lapTime = lapTime;
+    r.comment = comment;
+    return r;
+  };
+  const struct {
+    LapRecord row;
+    bool counts;
+    const char* why;
+  } cases[] = {
+      {row(RowKind::Lap, "00:01:02.500", ""), true, "a lap"},
+      {row(RowKind::Lap, "00:01:02.500", "(Stop) spun at the hairpin"), true,
+       "a lap whose comment reads like a stop"},
+      {row(RowKind::Lap, "00:00:00.000", ""), false, "a lap of no length"},
+      {row(RowKind::Lap, "--:--:--.---", ""), false, "a lap stamped before the one before it"},
+      {row(RowKind::Lap, "", ""), false, "a lap time edited away"},
+      {row(RowKind::Stop, "00:00:10.000", ""), false, "the stop lap, its comment cleared"},
+      {row(RowKind::Restart, "00:00:00.000", "(Restart) "), false, "a restart"},
+      {row(RowKind::Start, "00:00:00.000", ""), false, "the start"},
+      {row(RowKind::Inserted, "00:00:30.000", ""), false, "an inserted row given a time"},
+      {row(RowKind::Current, "", ""), false, "the lap now running"},
+      {row(RowKind::StopMark, "", ""), false, "the end mark"},
+  };
+  std::vector<LapRecord> rows;
+  int counted = 0;
+  for (const auto& c : cases) {
+    EXPECT_EQ(CountsAsLap(c.row), c.counts) << c.why;
+    rows.push_back(c.row);
+    counted += c.counts ? 1 : 0;
+  }
+  EXPECT_EQ(CountLapsIn(rows), counted);
+}
+
+TEST_F(LapStatsTest, ACommentTypedAsAStopLeavesTheLapInTheFigures) {
+  Lap(0, "Ann");
+  Lap(60000, "Ann");
+  Lap(118000, "Ann");
+  sw.SetCommentOf(2, "(Stop) off at turn 3");
+  const auto figures = SummarizeDrivers(sw.Table());
+  ASSERT_EQ(figures.size(), 1u);
+  EXPECT_EQ(figures[0].laps, 2);
+  EXPECT_EQ(figures[0].best, 58000);
+  EXPECT_EQ(FindBestLaps(sw.Table()).overall, 2);
+}
+
 TEST_F(LapStatsTest, FiguresPerDriverFastestFirst) {
   Lap(0, "Ann");
   Lap(62000, "Ann");   // Ann 62.000

@@ -153,12 +153,130 @@ TEST_F(StopwatchTest, FocusFollowsTheCurrentLapOnlyWhenItWasThere) {
   EXPECT_EQ(sw.Fields().comment, "");
 }
 
-TEST_F(StopwatchTest, DeviceLapStampedBeforeTheLastLapReadsNegative) {
+// A press lap and the device events waiting when it is taken: whatever came first by its stamp is
+// recorded first, so no lap is negative and the rows are in the order the cars passed.
+TEST_F(StopwatchTest, PressAndDeviceLapsAreRecordedInStampOrder) {
+  const struct {
+    const char* name;
+    uint32_t start;
+    std::vector<uint32_t> queued;  // device laps waiting, by stamp
+    uint32_t press;
+    std::vector<int32_t> splits;  // of rows 1..
+  } cases[] = {
+      {"device lap 50 ms before the press", 10000, {49950}, 50000, {39950, 40000}},
+      {"device laps before and after",
+       10000,
+       {49920, 49990, 50010},
+       50000,
+       {39920, 39990, 40000, 40010}},
+      {"device lap at the press's very tick", 10000, {50000}, 50000, {40000, 40000}},
+      {"only later device laps", 10000, {50030, 50090}, 50000, {40000, 40030, 40090}},
+      {"no device lap", 10000, {}, 50000, {40000}},
+      {"across the tick counter's wrap",
+       0xFFFFFF00u,
+       {0xFFFFFFF0u, 0x20u},
+       0x10u,
+       {0xF0, 0x110, 0x120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sw.Reset(0);
+    CaptureAt(c.start);
+    std::vector<DeviceEvent> waiting;
+    for (uint32_t tick : c.queued)
+      waiting.push_back({tick, 0, DeviceEvent::Source::Serial, '@', 0});
+    std::size_t next = 0;
+    sw.TakeDeviceEvents(
+        [&](DeviceEvent& e) {
+          if (next == waiting.size()) return false;
+          e = waiting[next++];
+          return true;
+        },
+        c.press);
+    ASSERT_EQ(sw.Table().Count(), static_cast<int>(c.splits.size()) + 2);
+    for (std::size_t i = 0; i < c.splits.size(); ++i) {
+      const int row = static_cast<int>(i) + 1;
+      EXPECT_EQ(Row(row).split, MakeTimeFormat(c.splits[i])) << "row " << row;
+      EXPECT_GE(MakeTime(Row(row).lapTime), 0) << "row " << row;
+    }
+  }
+}
+
+// A lap whose stamp is older than the last lap's, because it reached the watch after that lap was
+// taken (a press taken before the device thread queued an earlier passing), still reads as the
+// dashes of a negative time: nothing is invented.
+TEST_F(StopwatchTest, ALapStampedBeforeTheLastLapTakenReadsNegative) {
   CaptureAt(10000);
-  CaptureAt(50000);  // keyboard lap
-  CaptureAt(49950);  // device lap handed over later with an earlier stamp
+  CaptureAt(50000);
+  CaptureAt(49950);
   EXPECT_EQ(Row(2).lapTime, "--:--:--.---");
   EXPECT_EQ(Row(2).split, MakeTimeFormat(39950));
+}
+
+// The Time column is the wall clock when the lap happened: a device event's own, read by the
+// device thread as it stamped it; for a press, the wall clock now less the time since its stamp.
+TEST_F(StopwatchTest, TheTimeOfDayIsTheLapsOwn) {
+  host.tick = 20000;
+  host.wallMs = 1'800'000'000'000;
+  CaptureAt(19940);  // a press handled 60 ms late
+  sw.ActOnDeviceEvent({20500, 1'700'000'000'123, DeviceEvent::Source::Serial, '@', 0});
+  sw.ActOnDeviceEvent({21000, 1'700'000'000'623, DeviceEvent::Source::Switch, 1, 0});
+  host.tick = 0x10;  // a press stamped before the tick counter wrapped
+  CaptureAt(0xFFFFFFF0u);
+  host.tick = 25000;
+  sw.Stop();
+  EXPECT_EQ(host.timesAsked,
+            (std::vector<int64_t>{1'800'000'000'000 - 60, 1'700'000'000'123, 1'700'000'000'623,
+                                  1'800'000'000'000 - 32, 1'800'000'000'000}));
+}
+
+// A device lap sooner than the minimum lap time after the lap before is not taken, and counted;
+// a lap at the minimum or later is. The start and a restart are never too soon; presses are the
+// racer's own and always taken; while the reset question is open a device lap answers it.
+TEST_F(StopwatchTest, MinimumLapTimeTurnsAwayDeviceLapsThatComeTooSoon) {
+  const struct {
+    const char* name;
+    int32_t minimum;
+    uint32_t after;  // ms after the lap before
+    bool taken;
+  } cases[] = {
+      {"off", 0, 3, true},
+      {"a double detection", 2000, 3, false},
+      {"just under", 2000, 1999, false},
+      {"at the minimum", 2000, 2000, true},
+      {"a real lap", 2000, 45000, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sw.Reset(0);
+    settings.MinimumLapMs = c.minimum;
+    const uint64_t refusedBefore = sw.Refused().count;
+    sw.ActOnDeviceEvent({10000, 0, DeviceEvent::Source::Serial, '@', 0});  // the start
+    sw.ActOnDeviceEvent({70000, 0, DeviceEvent::Source::Switch, 1, 0});
+    ASSERT_EQ(sw.Table().Count(), 3);
+    sw.ActOnDeviceEvent({70000 + c.after, 0, DeviceEvent::Source::Serial, '@', 0});
+    EXPECT_EQ(sw.Table().Count(), c.taken ? 4 : 3);
+    EXPECT_EQ(sw.Refused().count - refusedBefore, c.taken ? 0u : 1u);
+    if (!c.taken) {
+      EXPECT_EQ(sw.Refused().lastGapMs, static_cast<int32_t>(c.after));
+    }
+  }
+
+  settings.MinimumLapMs = 2000;
+  sw.Reset(0);
+  sw.ActOnDeviceEvent({10000, 0, DeviceEvent::Source::Serial, '@', 0});
+  CaptureAt(10500);  // a press 500 ms after the start
+  EXPECT_EQ(sw.Table().Count(), 3) << "a press is taken whatever the minimum";
+  host.tick = 11000;
+  sw.Stop();
+  sw.ActOnDeviceEvent({11100, 0, DeviceEvent::Source::Serial, '@', 0});
+  EXPECT_EQ(sw.State(), RunState::Running) << "a restart is never too soon";
+  EXPECT_EQ(Row(sw.Table().Last() - 1).made, RowKind::Restart);
+
+  host.answer = true;
+  host.whileAsking = [&] { sw.ActOnDeviceEvent({11200, 0, DeviceEvent::Source::Serial, '@', 0}); };
+  sw.Clear();
+  EXPECT_EQ(sw.State(), RunState::Running) << "the lap, however soon, answered No";
 }
 
 TEST_F(StopwatchTest, LapSoundByMode) {

@@ -144,9 +144,10 @@ TEST(RunDatabase, ListsUnfinishedEndedAndDeletedRuns) {
   EXPECT_EQ(runs[0].id, 2) << "newest first";
   EXPECT_EQ(runs[0].state, StoredState::Ended);
   EXPECT_EQ(runs[1].state, StoredState::Running);
-  EXPECT_EQ(runs[0].laps, 3) << "the laps and the stop lap";
-  EXPECT_EQ(runs[0].bestLapMs, 30500) << "the dashes of a negative lap are no best lap";
-  EXPECT_EQ(runs[0].drivers, (std::vector<std::string>{"Cy", "Bo", "Ann \"A\""}));
+  EXPECT_EQ(runs[0].laps, 2) << "the two laps; not the stop lap, start, restart or inserted row";
+  EXPECT_EQ(runs[0].bestLapMs, 30500);
+  EXPECT_EQ(runs[0].drivers, (std::vector<std::string>{"Cy", "Ann \"A\""}))
+      << "the drivers of counted laps";
 }
 
 // The file's own header: WAL journal, and the schema version for later changes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ class FakeHost : public StopwatchHost {
  public:
   uint32_t TickCount() override { return tick; }
   std::string LongTimeNow() override { return clock; }
+  int64_t WallMsNow() override { return wallMs; }
+  std::string LongTimeAt(int64_t at) override {
+    timesAsked.push_back(at);
+    return clock;
+  }
   std::string FileStampNow() override { return stamp; }
   void PlaySound(const std::string& file) override { sounds.push_back(file); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
@@ -34,7 +40,9 @@ class FakeHost : public StopwatchHost {
   void SaveSettings() override { ++settingsSaved; }
 
   uint32_t tick = 0;
-  std::string clock = "12:00:00";
+  std::string clock = "12:00:00";  // every time of day it is asked for
+  int64_t wallMs = 1'000'000'000'000;
+  std::vector<int64_t> timesAsked;  // the wall-clock times the Time column was asked for
   std::string stamp = "261216_120000";
   bool answer = false;                // what the user answers to the reset question
   std::function<void()> whileAsking;  // runs inside the question, like nested display ticks
