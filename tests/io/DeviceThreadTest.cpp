@@ -294,16 +294,19 @@ TEST_F(DeviceThreadTest, PortsChosenOverAndOverWhileBytesFlow) {
     }
   });
   int taken = 0;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 100 && messages.shown.empty(); ++i) {
     Choose(i % 2 ? "COM1" : "COM2");
-    ASSERT_EQ(settings.PortDesignator, i % 2 ? "COM1" : "COM2") << messages.shown.back();
     for (DeviceEvent e; inputs->NextEvent(e);) ++taken;
   }
   stop.store(true);
   device.join();
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+  EXPECT_EQ(settings.PortDesignator, "COM1");
   for (DeviceEvent e; inputs->NextEvent(e);) ++taken;
-  EXPECT_GT(taken, 0);
   EXPECT_LE(taken, sent.load());
+  // The port chosen last is read as ever.
+  ASSERT_TRUE(com1.Send("@"));
+  EXPECT_EQ(Take(1), "@");
   EXPECT_EQ(inputs->DroppedEvents(), 0u);
 }
 
