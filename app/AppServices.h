@@ -17,7 +17,7 @@ struct AppServices {
   Messages* messages = nullptr;
   Sound* sound = nullptr;
   std::string programFolder;      // with a trailing separator
-  SwitchLines* switchLines = nullptr;  // the port switch's contacts; the modem lines of a tty if none
+  SwitchLines* switchLines = nullptr;  // the switch's contacts; none: its tty's modem lines
   Speaker* speaker = nullptr;     // lap times aloud; none: the menu item is disabled
   RunClock* clock = nullptr;      // none: the system's clocks
   bool installed = false;         // run from the install prefix

@@ -55,7 +55,7 @@ class RunSession : public QObject, private StopwatchHost {
     Messages* messages = nullptr;
     Sound* sound = nullptr;
     Speaker* speaker = nullptr;     // lap times aloud; none: never spoken
-    SwitchLines* switchLines = nullptr;  // the port switch's contacts; the modem lines of a tty if none
+    SwitchLines* switchLines = nullptr;  // the switch's contacts; none: its tty's modem lines
     std::string programFolder;      // with a trailing separator
     bool installed = false;         // run from the install prefix
     std::string documentsFolder{};  // an installed program's lap files when no save folder is set

@@ -8,7 +8,7 @@
 
 namespace corvalen {
 
-// One thing a timing device did, stamped with the tick at which the poller saw it.
+// One thing a timing device did, stamped with the tick at which the device thread saw it.
 struct DeviceEvent {
   enum class Source : uint8_t { Serial, Switch };
 
@@ -19,8 +19,8 @@ struct DeviceEvent {
   Source source = Source::Serial;
   // The byte, or the switch lines that rose: bit 0 DSR (a lap), bit 1 CTS (a clear).
   uint8_t value = 0;
-  // Which opening of the serial port, or which switch selection, it came from: the events of a
-  // port switched or closed since are not acted on.
+  // Which choice of input it came from. Every event stamped while its port was open counts,
+  // whatever was switched or closed since.
   uint64_t origin = 0;
 };
 
@@ -32,7 +32,7 @@ struct DeviceEventHooks {
   std::function<void()> queued;
 };
 
-// The device events between the poller thread (the one writer) and the display tick (the one
+// The device events between the device thread (the one writer) and the display tick (the one
 // reader), in the order they happened. Neither side waits for the other. When the reader falls
 // so far behind that the queue is full, newer events are dropped and counted: no timing device
 // sends this many between two display ticks the window misses (a lap a second for over an hour),

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include "base/TickCount.h"
 #include "io/ThreadPriority.h"
@@ -92,7 +93,12 @@ void DeviceThread::Loop() {
     if (::poll(fds.data(), count, RetryWaitMs()) < 0 && errno != EINTR) continue;
     TakeLook();
     queuedAny_ = false;
-    if (serialAt >= 0 && fds[serialAt].revents != 0) ReadSerial(true);
+    if (serialAt >= 0 && fds[serialAt].revents != 0 && ReadSerial(true) >= kFloodBytes) {
+      // No timing device sends this much between two wakes; a flood on the line (a wrong speed,
+      // a test) would keep a real-time thread from ever sleeping, and RealtimeKit's
+      // RLIMIT_RTTIME ends a process whose real-time thread runs that long without a sleep.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (timerAt >= 0 && (fds[timerAt].revents & POLLIN) != 0) {
       uint64_t expirations = 0;  // ticks missed while the thread was held count as one sample
       (void)!::read(timerFd_, &expirations, sizeof expirations);
@@ -164,14 +170,17 @@ void DeviceThread::LetGo(bool readLast) {
 }
 
 // A port that wakes the thread but yields no byte has hung up: its device went away.
-void DeviceThread::ReadSerial(bool woken) {
+int32_t DeviceThread::ReadSerial(bool woken) {
   std::array<char, 256> buffer;
-  bool got = false;
+  int32_t got = 0;
   for (;;) {
     const int32_t n = serial_->ReadWaiting(buffer.data(), buffer.size());
-    if (n < 0) return LoseSerial();  // EIO, ENODEV
+    if (n < 0) {
+      LoseSerial();  // EIO, ENODEV
+      return got;
+    }
     if (n == 0) break;
-    got = true;
+    got += n;
     lastEventMs_.store(look_.wallMs, std::memory_order_relaxed);
     for (int32_t i = 0; i < n; ++i) {
       const auto byte = static_cast<uint8_t>(buffer[static_cast<std::size_t>(i)]);
@@ -182,7 +191,8 @@ void DeviceThread::ReadSerial(bool woken) {
     }
     if (n < static_cast<int32_t>(buffer.size())) break;
   }
-  if (woken && !got) LoseSerial();
+  if (woken && got == 0) LoseSerial();
+  return got;
 }
 
 // Its descriptor is let go at once, so a device that comes back under the same name is a new

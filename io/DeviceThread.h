@@ -44,6 +44,8 @@ class DeviceThread : public JoinableThread {
   // How often a device that is missing or went away is tried again: a replugged adapter is back
   // within half a second, and nothing spins meanwhile.
   static constexpr int64_t kRetryMs = 500;
+  // Bytes in one wake past which the thread pauses a millisecond before it reads on.
+  static constexpr int32_t kFloodBytes = 4096;
 
   DeviceThread(DeviceEventQueue& queue, SwitchLines& lines, TickSource tick);
   ~DeviceThread() override;
@@ -86,7 +88,8 @@ class DeviceThread : public JoinableThread {
   bool TakeCommand();  // false: stop
   void Apply(InputChoice choice, bool readLast);
   void LetGo(bool readLast);
-  void ReadSerial(bool woken);
+  // The bytes read; a port that woke the thread without any has hung up.
+  int32_t ReadSerial(bool woken);
   void LoseSerial();
   void OpenSwitch(SwitchEdges::Seeding seeding);
   void SampleSwitch();

@@ -45,8 +45,8 @@ bool ReadRealtimeKitLimits(int& maxPriority, int64_t& maxRealTimeUs) {
 }
 
 bool AskRealtimeKitForRealTime(uint64_t threadId, uint32_t priority) {
-  QDBusMessage message =
-      QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("MakeThreadRealtime"));
+  QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kService,
+                                                        QStringLiteral("MakeThreadRealtime"));
   message << QVariant::fromValue<qulonglong>(threadId) << QVariant::fromValue<uint>(priority);
   QDBusMessage reply;
   return Call(message, reply);

@@ -55,8 +55,7 @@ bool AskRealTime(SchedulingSystem& system) {
 bool AskRealtimeKit(SchedulingSystem& system) {
   int maxPriority = 0;
   int64_t maxRealTimeUs = 0;
-  if (!system.RealtimeKitLimits(maxPriority, maxRealTimeUs) || maxPriority < 1 ||
-      maxRealTimeUs < 1)
+  if (!system.RealtimeKitLimits(maxPriority, maxRealTimeUs) || maxPriority < 1 || maxRealTimeUs < 1)
     return false;
   rlimit rtTime{};
   if (!system.Limit(RLIMIT_RTTIME, rtTime)) return false;

@@ -79,7 +79,8 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     lines_.Lines(true, false);
     Start("SW2");
     QVERIFY(Session().Devices().SwitchSelected());
-    QCOMPARE(lines_.Log(), std::vector<std::string>{"open " + Session().Devices().DeviceFor("SW2")});
+    const std::string opened = "open " + Session().Devices().DeviceFor("SW2");
+    QCOMPARE(lines_.Log(), std::vector<std::string>{opened});
     QCOMPARE(Session().Devices().Status().state, DeviceState::Connected);
     QTest::qWait(300);
     QCOMPARE(Watch().Table().Count(), 1);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's thread cannot run for a second and a half (its X server has stalled) while the
 # timing device sends "@" every 300 ms: every byte is still its own lap, stamped at its own
-# moment, once the window runs again.
+# moment, once the window runs again. Then noise while it is held pushes no lap out.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 [ -x "${1:-}" ] && [ -x "${2:-}" ] || { echo "usage: held_window.sh corvalen pty_pair" >&2; exit 2; }
@@ -32,5 +32,16 @@ file=$(e2e_lap_file "$E2E_WORK" 5) || exit 1
 for k in 1 2 3 4; do
   e2e_check_lap "$file" "$k" $((w[k] - w[k - 1])) 5
 done
+
+# Held again while a device at the wrong speed sends 5,000 bytes of noise, then ten laps: noise
+# takes no room from the laps, and all ten are there once the window runs again.
+kill -STOP "$xserver"
+e2e_send "$(head -c 5000 /dev/zero | tr '\0' 'x')" >/dev/null
+for k in 1 2 3 4 5 6 7 8 9 10; do
+  e2e_send @ >/dev/null
+  sleep 0.05
+done
+kill -CONT "$xserver"
+file=$(e2e_lap_file "$E2E_WORK" 15) || exit 1
 e2e_quit "$E2E_APP" "$win"
 echo "held window end-to-end: ok"

@@ -37,8 +37,7 @@ class DeviceThreadTest : public ::testing::Test {
   }
 
   void Start(const std::string& port) {
-    inputs = std::make_unique<DeviceInputs>(settings, messages, &lines,
-                                            [this] { return ++looks; });
+    inputs = std::make_unique<DeviceInputs>(settings, messages, &lines, [this] { return ++looks; });
     inputs->SetHooks({[this](const DeviceEvent& e) {
                         stamped.fetch_add(1);
                         lastStampedTick.store(e.tick);
@@ -140,9 +139,11 @@ TEST_F(DeviceThreadTest, ASwitchOrAPullKeepsWhatWasStamped) {
                  {"pulled", Then::Pull}};
   for (const auto& a : actions) {
     for (const bool takenBefore : {true, false}) {
-      const std::string name = std::string(a.name) + (takenBefore ? ", taken before" : ", taken after");
+      const std::string name =
+          std::string(a.name) + (takenBefore ? ", taken before" : ", taken after");
       test::PtyPair device;
-      folder.Write("ports.cfg", "COM1=" + device.path + "\nCOM2=" + com2.path + "\nSW1=/fake/sw1\n");
+      folder.Write("ports.cfg",
+                   "COM1=" + device.path + "\nCOM2=" + com2.path + "\nSW1=/fake/sw1\n");
       lines.Lines(false, false);
       Start("COM1");
       ASSERT_TRUE(device.Send("@")) << name;
@@ -150,14 +151,19 @@ TEST_F(DeviceThreadTest, ASwitchOrAPullKeepsWhatWasStamped) {
       std::string taken = takenBefore ? Take(1) : "";
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       switch (a.then) {
-        case Then::ToCom2: Choose("COM2"); break;
-        case Then::ToSwitch: Choose("SW1"); break;
-        case Then::ToNone: Choose(""); break;
+        case Then::ToCom2:
+          Choose("COM2");
+          break;
+        case Then::ToSwitch:
+          Choose("SW1");
+          break;
+        case Then::ToNone:
+          Choose("");
+          break;
         case Then::Pull:
           ::close(device.master);
           device.master = -1;
-          EXPECT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Lost; }))
-              << name;
+          EXPECT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Lost; })) << name;
           break;
       }
       // The window's side held meanwhile: nothing taken until now.
@@ -288,16 +294,19 @@ TEST_F(DeviceThreadTest, PortsChosenOverAndOverWhileBytesFlow) {
     }
   });
   int taken = 0;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 100 && messages.shown.empty(); ++i) {
     Choose(i % 2 ? "COM1" : "COM2");
-    ASSERT_EQ(settings.PortDesignator, i % 2 ? "COM1" : "COM2") << messages.shown.back();
     for (DeviceEvent e; inputs->NextEvent(e);) ++taken;
   }
   stop.store(true);
   device.join();
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+  EXPECT_EQ(settings.PortDesignator, "COM1");
   for (DeviceEvent e; inputs->NextEvent(e);) ++taken;
-  EXPECT_GT(taken, 0);
   EXPECT_LE(taken, sent.load());
+  // The port chosen last is read as ever.
+  ASSERT_TRUE(com1.Send("@"));
+  EXPECT_EQ(Take(1), "@");
   EXPECT_EQ(inputs->DroppedEvents(), 0u);
 }
 

@@ -41,7 +41,8 @@ TEST(SerialPort, OpensRaw9600EightNoneOneWithoutFlowControl) {
   EXPECT_EQ(port.Close(), 0);
 }
 
-// The device thread's read: what has arrived, at once; nothing is 0, and so is a hung-up device, or -1.
+// The device thread's read: what has arrived, at once; nothing is 0, and so is a hung-up
+// device, or -1.
 TEST(SerialPort, ReadWaitingNeverWaits) {
   Pty pty;
   SerialPort port;

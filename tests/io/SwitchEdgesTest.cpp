@@ -17,9 +17,10 @@ struct Level {
 
 // Samples every millisecond from `from` to `to`, holding each level until the next; the ticks at
 // which a rise counted, with the lines that rose.
-std::vector<std::pair<uint32_t, uint8_t>> CountedRises(SwitchEdges::Seeding seeding, ModemLines atStart,
-                                              const std::vector<Level>& levels, uint32_t from,
-                                              uint32_t to) {
+std::vector<std::pair<uint32_t, uint8_t>> CountedRises(SwitchEdges::Seeding seeding,
+                                                       ModemLines atStart,
+                                                       const std::vector<Level>& levels,
+                                                       uint32_t from, uint32_t to) {
   SwitchEdges edges;
   edges.Start(seeding, atStart, from);
   std::vector<std::pair<uint32_t, uint8_t>> counted;
@@ -59,7 +60,8 @@ TEST(SwitchEdges, BouncePatterns) {
       {"two presses 100 ms apart, each low for 50 ms",
        {{10, true}, {60, false}, {110, true}, {160, false}},
        {{10, 1}}},
-      {"two presses 300 ms apart", {{10, true}, {160, false}, {310, true}, {460, false}},
+      {"two presses 300 ms apart",
+       {{10, true}, {160, false}, {310, true}, {460, false}},
        {{10, 1}, {310, 1}}},
       {"a line held high gives one rise", {{10, true}}, {{10, 1}}},
       {"the clear contact", {{10, false, true}, {60, false, false}}, {{10, 2}}},
@@ -91,9 +93,12 @@ TEST(SwitchEdges, TheHoldOffSpansAWrapOfTheTickCount) {
   using Counted = std::vector<std::pair<uint32_t, uint8_t>>;
   const uint32_t start = 0xFFFFFF00u;
   EXPECT_EQ(CountedRises(SwitchEdges::Seeding::Zero, {},
-                {{start + 10, true}, {start + 100, false}, {start + 150, true},
-                 {start + 200, false}, {start + 400, true}},
-                start, start + 1000),
+                         {{start + 10, true},
+                          {start + 100, false},
+                          {start + 150, true},
+                          {start + 200, false},
+                          {start + 400, true}},
+                         start, start + 1000),
             (Counted{{start + 10, 1}, {start + 400, 1}}));
 }
 

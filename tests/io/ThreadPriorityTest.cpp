@@ -31,9 +31,7 @@ struct FakeSystem : SchedulingSystem, Grants {
   std::vector<std::string> log;
 
   bool Limit(int resource, rlimit& value) override {
-    const rlim_t v = resource == RLIMIT_RTPRIO ? rtprio
-                     : resource == RLIMIT_NICE ? nice
-                                               : rtTime;
+    const rlim_t v = resource == RLIMIT_RTPRIO ? rtprio : resource == RLIMIT_NICE ? nice : rtTime;
     value = {v, v};
     return true;
   }
