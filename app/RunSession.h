@@ -223,6 +223,9 @@ class RunSession : public QObject, private StopwatchHost {
   std::string storeNotice_;  // the database's fault notice, until it catches up
   int64_t openingRun_ = 0;
   bool writesAbandoned_ = false;
+  // A call to take the device events is on its way to this thread. Set by the device thread, so
+  // it is declared before the devices, which stop that thread when they go.
+  std::atomic<bool> wakePending_{false};
   // The device thread, the serial port and the port switch; they stop first. Their events are
   // stamped by the run's own clock.
   DeviceInputs devices_{settings_, *services_.messages, services_.switchLines,
@@ -237,8 +240,6 @@ class RunSession : public QObject, private StopwatchHost {
   uint64_t reportedIgnored_ = 0;
   bool devicesRun_ = false;
   uint64_t reportedRefusals_ = 0;
-  // A call to take the device events is on its way to this thread.
-  std::atomic<bool> wakePending_{false};
   DeviceState deviceState_ = DeviceState::None;
   mutable std::vector<DriverFigures> figures_;
   mutable uint64_t figuresRevision_ = ~uint64_t{0};

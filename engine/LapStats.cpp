@@ -6,6 +6,7 @@
 #include "engine/TimeText.h"
 
 namespace corvalen {
+
 int32_t LapMs(const LapTable& table, int row) {
   const int32_t ms = MakeTime(table.Row(row).lapTime);
   return ms < 0 ? -1 : ms;
