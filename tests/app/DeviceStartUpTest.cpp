@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
+#include "base/ElidedLabel.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakePortIo.h"
@@ -67,8 +68,8 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     }
     QVERIFY(messages.shown.empty());
     QCOMPARE(Session().Devices().Status().state, DeviceState::Waiting);
-    auto* status = main->findChild<QLabel*>(QStringLiteral("deviceStatus"));
-    QTRY_COMPARE(status->text(),
+    auto* status = main->findChild<ElidedLabel*>(QStringLiteral("deviceStatus"));
+    QTRY_COMPARE(status->FullText(),
                  QStringLiteral("COM2 \u2192 /nonexistent/2: waiting for the device"));
     QVERIFY(status->isVisible());
   }
