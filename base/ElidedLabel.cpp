@@ -1,6 +1,7 @@
 #include "base/ElidedLabel.h"
 
 #include <QEvent>
+#include <algorithm>
 
 namespace corvalen {
 
