@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/LocalTime.h"
 #include "app/RunSession.h"
 #include "app/TickingMessages.h"
-#include "app/LocalTime.h"
 #include "base/LocalText.h"
 #include "engine/TimeText.h"
 

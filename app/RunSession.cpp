@@ -345,8 +345,8 @@ void RunSession::OpenStore() {
 void RunSession::OfferResume(std::optional<StoredRun> run) {
   if (!run) return;
   const RunHeader& h = run->header;
-  const std::string started = StartedText(QDateTime::fromMSecsSinceEpoch(h.startedMs),
-                                          services_.clock->Now().date());
+  const std::string started =
+      StartedText(QDateTime::fromMSecsSinceEpoch(h.startedMs), services_.clock->Now().date());
   const int laps = CountLaps(run->rows);
   const auto keepEnded = [&] {
     store_->End(h.id, h.updatedMs);

@@ -1,12 +1,12 @@
 #include "app/SingleInstance.h"
 
 #include <pwd.h>
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <cerrno>
+#include <cstdlib>
 
 #include "base/LocalText.h"
 #include "base/PrivateFiles.h"

@@ -1,9 +1,9 @@
 #include "base/DesignUi.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QScreen>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QRawFont>
+#include <QScrollBar>
 #include <QStyleOptionFocusRect>
 #include <QTextLayout>
 #include <QtMath>

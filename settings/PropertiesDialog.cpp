@@ -244,10 +244,10 @@ void PropertiesDialog::ShowDevice(QLabel* label, const char* port) {
   const std::string device = run_.deviceFor ? run_.deviceFor(port) : std::string();
   const QString path = Local(device);
   const QFontMetrics metrics = label->fontMetrics();
-  const QString shown = metrics.horizontalAdvance(path) <= kDeviceColumn
-                            ? path
-                            : metrics.elidedText(Local(DeviceShortName(device)), Qt::ElideMiddle,
-                                                 kDeviceColumn);
+  const QString shown =
+      metrics.horizontalAdvance(path) <= kDeviceColumn
+          ? path
+          : metrics.elidedText(Local(DeviceShortName(device)), Qt::ElideMiddle, kDeviceColumn);
   label->setText(shown);
   label->setToolTip(path);
   label->adjustSize();

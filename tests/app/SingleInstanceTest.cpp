@@ -32,7 +32,7 @@ TEST(LockFolder, WithoutARuntimeFolderAPrivateOneOfTheUsersOwn) {
     const char* name;
     bool set;
     const char* value;
-    bool underTest;     // the value is a path inside the test's folder
+    bool underTest;  // the value is a path inside the test's folder
   } cases[] = {
       {"unset", false, "", false},
       {"empty", true, "", false},

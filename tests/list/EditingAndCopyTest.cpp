@@ -126,7 +126,6 @@ TEST_F(EditingTest, CopyHoldsWhatTheListShowsInTableOrder) {
   EXPECT_EQ(*CopyText(sw.Table()), "  0\t10:00:00\t00:00:00.000\t00:00:00.000\tLee\t\r\n");
 }
 
-
 // A pasted TAB, CR or LF in a driver or comment would shift the copy's columns or split a row
 // into two lines of the copy and the lap data file: each control character becomes a space, in
 // the field too, for a finished row and for the current lap alike.
@@ -139,8 +138,12 @@ TEST_F(EditingTest, ControlCharactersBecomeSpaces) {
       {"a line feed", "line1\nline2", "line1 line2"},
       {"CR LF", "line1\r\nline2", "line1  line2"},
       {"a leading TAB", "\tKim", " Kim"},
-      {"DEL and the other controls", std::string("a\x7f\x01\x1f" "b"), "a   b"},
-      {"UTF-8 untouched", "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48", "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48"},
+      {"DEL and the other controls",
+       std::string("a\x7f\x01\x1f"
+                   "b"),
+       "a   b"},
+      {"UTF-8 untouched", "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48",
+       "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48"},
       {"Shift-JIS untouched", "\x83\x5c\x83\x74\x83\x67", "\x83\x5c\x83\x74\x83\x67"},
   };
   Run({1000});
