@@ -1,5 +1,6 @@
 #include "app/LapListHeader.h"
 
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <algorithm>
@@ -27,6 +28,19 @@ LapListHeader::LapListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pare
   resizeSection(5, 120);
   connect(this, &QHeaderView::sectionResized, this,
           [this](int section, int, int) { Fit(section); });
+}
+
+void LapListHeader::Follow(const LapListView* list) {
+  list_ = list;
+  list->viewport()->installEventFilter(this);
+}
+
+bool LapListHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (list_ && watched == list_->viewport() && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->oldSize().width() !=
+          static_cast<QResizeEvent*>(event)->size().width())
+    Fit(-1);
+  return QHeaderView::eventFilter(watched, event);
 }
 
 // "Comment" takes the rest of the rows' width, never less than its designed 120; "Lap" never goes

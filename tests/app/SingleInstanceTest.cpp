@@ -47,23 +47,26 @@ TEST(LockFolder, WithoutARuntimeFolderAPrivateOneOfTheUsersOwn) {
     const std::string folder =
         LockFolder(c.set ? value.c_str() : nullptr, dir.File("tmp"), "racer", dir.File("home"));
     EXPECT_EQ(folder, dir.File("tmp/runtime-racer"));
-    EXPECT_EQ(ModeOf(folder), 040700u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
   }
 }
 
 TEST(LockFolder, UsersDoNotShareOne) {
   test::TempDir dir;
-  EXPECT_NE(LockFolder(nullptr, dir.File(""), "anna", dir.File("a")),
-            LockFolder(nullptr, dir.File(""), "ben", dir.File("b")));
+  fs::create_directory(dir.File("tmp"));
+  EXPECT_EQ(LockFolder(nullptr, dir.File("tmp"), "anna", dir.File("a")),
+            dir.File("tmp/runtime-anna"));
+  EXPECT_EQ(LockFolder(nullptr, dir.File("tmp"), "ben", dir.File("b")),
+            dir.File("tmp/runtime-ben"));
 }
 
 TEST(LockFolder, AnOpenFolderOfTheUsersIsNarrowed) {
   test::TempDir dir;
-  fs::create_directory(dir.File("runtime-racer"));
-  fs::permissions(dir.File("runtime-racer"), fs::perms(0777));
-  EXPECT_EQ(LockFolder(nullptr, dir.File(""), "racer", dir.File("home")),
-            dir.File("runtime-racer"));
-  EXPECT_EQ(ModeOf(dir.File("runtime-racer")), 040700u);
+  fs::create_directories(dir.File("tmp/runtime-racer"));
+  fs::permissions(dir.File("tmp/runtime-racer"), fs::perms(0777));
+  EXPECT_EQ(LockFolder(nullptr, dir.File("tmp"), "racer", dir.File("home")),
+            dir.File("tmp/runtime-racer"));
+  EXPECT_EQ(ModeOf(dir.File("tmp/runtime-racer")), 0700u);
 }
 
 // Someone else's folder, or a link planted where the folder would be, is not used: the lock
@@ -73,16 +76,17 @@ TEST(LockFolder, AFolderNotTheUsersOwnIsPassedOver) {
     SCOPED_TRACE(link ? "a link" : "another user's folder");
     test::TempDir dir;
     fs::create_directory(dir.File("elsewhere"));
+    fs::create_directory(dir.File("tmp"));
     if (link) {
-      fs::create_directory_symlink(dir.File("elsewhere"), dir.File("runtime-racer"));
+      fs::create_directory_symlink(dir.File("elsewhere"), dir.File("tmp/runtime-racer"));
     } else {
       if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
-      fs::create_directory(dir.File("runtime-racer"));
-      ASSERT_EQ(::chown(dir.File("runtime-racer").c_str(), 65534, 65534), 0);
+      fs::create_directory(dir.File("tmp/runtime-racer"));
+      ASSERT_EQ(::chown(dir.File("tmp/runtime-racer").c_str(), 65534, 65534), 0);
     }
-    const std::string folder = LockFolder(nullptr, dir.File(""), "racer", dir.File("home"));
+    const std::string folder = LockFolder(nullptr, dir.File("tmp"), "racer", dir.File("home"));
     EXPECT_EQ(folder, dir.File("home/.cache/corvalen"));
-    EXPECT_EQ(ModeOf(folder), 040700u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
   }
 }
 

@@ -154,6 +154,7 @@ class LapListViewTest : public QObject {
     list.view.setGeometry(0, 16, 400, list.view.HeightForRows(kVisible));
     QVERIFY(list.Show());
     list.view.Refresh();
+    list.view.verticalScrollBar()->setValue(0);  // the named rows, not the focused current lap
     const int height = list.view.RowHeight();
     QVERIFY(height >= pixels);
     const QImage shown = list.view.viewport()->grab().toImage();
