@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
 
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
@@ -540,6 +541,42 @@ class MainWindowTest : public QObject, test::WindowFixture {
     LapButton()->setFocus();
     QApplication::processEvents();
     QCOMPARE(Watch().PendingComment(), a);  // leaving it unchanged keeps the bytes
+  }
+
+  // An installed program's documents folder is made by the first save, never by a Save dialog
+  // that is cancelled: until then the dialog opens above it with the folder's name proposed.
+  void documentsFolderMadeByTheFirstSave() {
+    StopWindow();
+    test::TempDir home;
+    documentsFolder = home.File("Documents/Corvalen/");
+    std::filesystem::create_directory(home.File("Documents"));
+    StartWindow([](Settings& s) { s.SaveFolder.clear(); });
+    documentsFolder.clear();
+    Session().Start();
+    Session().TakeLap(clock.tick + 1000);
+    for (const bool accept : {false, true}) {
+      QString shownFolder, shownName;
+      QTimer::singleShot(0, this, [&] {
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = main->findChild<QFileDialog*>()) && dialog->isVisible());
+        shownFolder = dialog->directory().absolutePath();
+        shownName = dialog->selectedFiles().value(0);
+        if (accept)
+          QMetaObject::invokeMethod(dialog, "accept");
+        else
+          dialog->reject();
+      });
+      Trigger(QStringLiteral("Save(&S)"));
+      QVERIFY(Session().Saver().WaitIdle(std::chrono::seconds(5)));
+      QCOMPARE(shownFolder, QString::fromStdString(home.File("Documents")));
+      QVERIFY2(shownName.startsWith(QString::fromStdString(home.File("Documents/Corvalen/"))),
+               qPrintable(shownName));
+      QCOMPARE(std::filesystem::exists(home.File("Documents/Corvalen")), accept);
+    }
+    const auto saved = std::filesystem::directory_iterator(home.File("Documents/Corvalen"));
+    QVERIFY(saved != std::filesystem::directory_iterator());
+    StopWindow();
+    StartWindow();  // for the cleanup
   }
 
   // With no save folder, the Save dialog starts where automatic saving writes: the current folder.
