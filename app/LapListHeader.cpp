@@ -43,8 +43,8 @@ bool LapListHeader::eventFilter(QObject* watched, QEvent* event) {
   return QHeaderView::eventFilter(watched, event);
 }
 
-// "Comment" takes the rest of the rows' width, never less than its designed 120; "Lap" never goes
-// below 30. The other columns keep the width designed or dragged, widened where their widest text
+// "Comment" takes the rest of the rows' width, not less than its designed 120 while the driver
+// can give way; "Lap" never goes below 30. The other columns keep the width designed or dragged, widened where their widest text
 // needs more. When the times' columns take so much that the comment would go below its design,
 // the driver gives way (its names are cut with an ellipsis), down to 30.
 void LapListHeader::Fit(int resizedSection) {
@@ -68,7 +68,9 @@ void LapListHeader::Fit(int resizedSection) {
     if (sectionSize(i) != width) resizeSection(i, width);
     used += width;
   }
-  const int comment = std::max(kCommentWidth, rows - used);
+  // What is left, which is the designed 120 or more unless even a 30-pixel driver leaves less:
+  // the comment then ends at the rows' edge too, its text cut there with an ellipsis.
+  const int comment = std::max(0, rows - used);
   resizeSection(5, comment);
   // Under the list's scroll bar and frame: an empty section, so the header runs to its edge.
   resizeSection(6, std::max(0, width() - used - comment));

@@ -329,7 +329,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QVERIFY(header->sectionSize(4) < driver);
     header->resizeSection(1, 2000);
     QCOMPARE(header->sectionSize(4), 30);
-    QCOMPARE(header->sectionSize(5), 120);
+    QCOMPARE(header->sectionSize(5), 0);  // nothing left, and nothing beyond the rows' edge
   }
 
   // Every text in view fits its column with room to spare before the next one, and its glyphs fit
