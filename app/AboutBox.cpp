@@ -41,10 +41,28 @@ AboutBox::AboutBox(QWidget* parent)
   version->setGeometry(168, 64, 97, 15);
   CondenseToFit(version, version->text(), 97);
 
+  // The GPL asks an interactive program to show its copyright, that it has no warranty and
+  // that it is free to share under the licence.
+  const QString notices[] = {
+      QStringLiteral(u"Copyright \u00a9 2026 Corvalen developers"),
+      QStringLiteral("Free software under the " CORVALEN_LICENSE " licence, with NO WARRANTY.")};
+  for (int line = 0; line < 2; ++line) {
+    auto* notice = new QLabel(notices[line], this);
+    notice->setObjectName(line == 0 ? QStringLiteral("copyright") : QStringLiteral("licence"));
+    notice->setGeometry(8, 140 + line * 16, 281, 15);
+    notice->setAlignment(Qt::AlignCenter);
+    CondenseToFit(notice, notices[line], 281);
+  }
+
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setGeometry(111, 176, 75, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void AboutBox::showEvent(QShowEvent* event) {
+  if (parentWidget()) PlaceOver(this, parentWidget()->window());
+  QDialog::showEvent(event);
 }
 
 }  // namespace corvalen

@@ -90,7 +90,7 @@ void CommandMap::BuildToolBar(QWidget* parent, const Commands& c) {
     connect(action, &QAction::triggered, this, [run] { run(); });
   };
   add("new", QStringLiteral("New"), c.newRun);
-  add("save", QStringLiteral("Open File"), c.save);
+  add("save", QStringLiteral("Save"), c.save);  // it saves: its hint says so
   toolBar_->addSeparator();
   add("copy", QStringLiteral("Copy Data"), c.copy);
   toolBar_->addSeparator();

@@ -64,7 +64,13 @@ void DriverSummary::ShowByRacer(bool shown) {
 void DriverSummary::Open() {
   shownRevision_ = session_.Watch().Table().Revision();
   Show(session_.DriverFiguresNow());
-  if (session_.View().summaryPlace.isValid()) setGeometry(session_.View().summaryPlace);
+  // Where the racer last put it while that is on a screen still attached; else over the main
+  // window.
+  const QRect kept = session_.View().summaryPlace;
+  if (kept.isValid() && IsOnAScreen(kept))
+    setGeometry(kept);
+  else if (!isVisible())
+    PlaceOver(this, parentWidget() ? parentWidget()->window() : nullptr);
   show();
 }
 
@@ -110,6 +116,10 @@ QString DriverSummary::RowsText() const {
 void DriverSummary::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
     QGuiApplication::clipboard()->setText(RowsText());
+    return;
+  }
+  if (IsCloseKey(event)) {
+    close();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -1,12 +1,30 @@
 #include "app/FileChoice.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "base/DesignUi.h"
 #include "base/PathText.h"
 
 namespace corvalen {
 namespace {
+
+// A folder not made yet (the documents folder's Corvalen before the first save) is not made for a
+// dialog that may be cancelled: the dialog opens in the nearest folder above it, with the folders
+// still to be made written before the proposed name; the save makes them.
+void StartIn(QFileDialog& dialog, const std::string& folder, const QString& name) {
+  QString start = StartFolder(folder);
+  QString below;
+  while (!QFileInfo(start).isDir()) {
+    const QFileInfo place(QDir::cleanPath(start));
+    if (place.path() == place.filePath()) break;  // the root: nothing above
+    below = place.fileName() + QLatin1Char('/') + below;
+    start = place.path();
+  }
+  dialog.setDirectory(start);
+  dialog.selectFile(below + name);
+}
 
 std::optional<std::string> Chosen(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -21,8 +39,7 @@ std::optional<std::string> ChooseLapFile(QWidget* parent, const std::string& sav
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setDirectory(StartFolder(saveFolder));
-  dialog.selectFile(Local(NamePart(runFile)));
+  StartIn(dialog, saveFolder, Local(NamePart(runFile)));
   return Chosen(dialog);
 }
 
@@ -33,9 +50,8 @@ std::optional<std::string> ChooseCsvFile(QWidget* parent, const std::string& sav
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("CSV (*.csv)"));
   dialog.setDefaultSuffix(QStringLiteral("csv"));
-  dialog.setDirectory(StartFolder(saveFolder));
   const std::string name = NamePart(runFile);
-  dialog.selectFile(Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".csv"));
+  StartIn(dialog, saveFolder, Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".csv"));
   return Chosen(dialog);
 }
 

@@ -1,5 +1,6 @@
 #include "app/LapListHeader.h"
 
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <algorithm>
@@ -29,28 +30,49 @@ LapListHeader::LapListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, pare
           [this](int section, int, int) { Fit(section); });
 }
 
-// "Comment" always takes what the list leaves, less 40; "Lap" never goes below 30. The other
-// columns keep the width designed or dragged, widened where their widest text needs more; the
-// driver's only as far as the comment keeps its designed width.
+void LapListHeader::Follow(const LapListView* list) {
+  list_ = list;
+  list->viewport()->installEventFilter(this);
+}
+
+bool LapListHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (list_ && watched == list_->viewport() && event->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(event)->oldSize().width() !=
+          static_cast<QResizeEvent*>(event)->size().width())
+    Fit(-1);
+  return QHeaderView::eventFilter(watched, event);
+}
+
+// "Comment" takes the rest of the rows' width, not less than its designed 120 while the driver
+// can give way; "Lap" never goes below 30. The other columns keep the width designed or dragged, widened where their widest text
+// needs more. When the times' columns take so much that the comment would go below its design,
+// the driver gives way (its names are cut with an ellipsis), down to 30.
 void LapListHeader::Fit(int resizedSection) {
   constexpr int kCommentWidth = 120;
+  constexpr int kNarrowestDriver = 30;
   if (!list_) return;
   const QSignalBlocker quiet(this);
   if (resizedSection >= 0 && resizedSection < 5)
     chosenWidths_[static_cast<std::size_t>(resizedSection)] =
         std::max(sectionSize(resizedSection), resizedSection == 0 ? 30 : 0);
   const std::array<int, 6>& needed = list_->TextWidths();
+  const int rows = list_->viewport()->width();
   int used = 0;
   for (int i = 0; i < 5; ++i) {
     const auto c = static_cast<std::size_t>(i);
-    int fit = needed[c];
-    if (i == 4) fit = std::min(fit, list_->width() - 40 - used - kCommentWidth);
-    const int width = std::max(chosenWidths_[c], fit);
+    int width = std::max(chosenWidths_[c], needed[c]);
+    if (i == 4) {
+      const int room = rows - used - kCommentWidth;
+      width = std::max(std::min(width, room), std::min(width, kNarrowestDriver));
+    }
     if (sectionSize(i) != width) resizeSection(i, width);
     used += width;
   }
-  const int comment = std::max(0, list_->width() - used - 40);
+  // What is left, which is the designed 120 or more unless even a 30-pixel driver leaves less:
+  // the comment then ends at the rows' edge too, its text cut there with an ellipsis.
+  const int comment = std::max(0, rows - used);
   resizeSection(5, comment);
+  // Under the list's scroll bar and frame: an empty section, so the header runs to its edge.
   resizeSection(6, std::max(0, width() - used - comment));
   list_->viewport()->update();
 }

@@ -15,9 +15,13 @@ class LapListHeader : public QHeaderView {
  public:
   explicit LapListHeader(QWidget* parent);
 
-  // The list whose texts and width the columns follow.
-  void Follow(const LapListView* list) { list_ = list; }
+  // The list whose texts and width the columns follow; the rows' width changes with the list's
+  // and when its scroll bar comes or goes.
+  void Follow(const LapListView* list);
   void FitColumns() { Fit(-1); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Fit(int resizedSection);

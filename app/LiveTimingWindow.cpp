@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/LiveTiming.h"
+#include "base/DesignUi.h"
 
 namespace corvalen {
 
@@ -55,9 +57,18 @@ void LiveTimingWindow::TurnOn(bool on) {
     hide();
     return;
   }
+  if (!isVisible()) PlaceOver(this, parentWidget() ? parentWidget()->window() : nullptr);
   show();
   raise();
   activateWindow();
+}
+
+void LiveTimingWindow::keyPressEvent(QKeyEvent* event) {
+  if (IsCloseKey(event)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void LiveTimingWindow::Restore(QAction* item) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -29,6 +30,10 @@ class LiveTimingWindow : public QWidget {
   QLabel* ViewersLabel() const { return viewers_; }
   QLabel* Code() const { return code_; }
   QPushButton* NewKeyButton() const { return newKey_; }
+
+ protected:
+  // Escape and Ctrl+W close it as its close box does; the server stays as it is.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ShowState();

@@ -71,6 +71,16 @@ std::string LongTimeText(const QTime& time, const QLocale& locale) {
   return Bytes(text);
 }
 
+std::string LocalDateText(const QDate& date, const QLocale& locale) {
+  return Bytes(locale.toString(date, QLocale::ShortFormat));
+}
+
+std::string StartedText(const QDateTime& started, const QDate& today, const QLocale& locale) {
+  std::string text = LongTimeText(started.time(), locale);
+  if (started.date() != today) text += " on " + LocalDateText(started.date(), locale);
+  return text;
+}
+
 std::string FileStamp(const QDateTime& when) {
   return when.toString(QStringLiteral("yyMMdd_HHmmss")).toStdString();
 }

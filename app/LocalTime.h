@@ -24,6 +24,14 @@ TimeShape TimeShapeOf(const QLocale& locale);
 // space apart, where the locale uses a 12-hour clock. Digits are always 0-9.
 std::string LongTimeText(const QTime& time, const QLocale& locale = QLocale::system());
 
+// A date as the user's locale writes it short ("12/17/26" in en_US, "17/12/26" in el_GR).
+std::string LocalDateText(const QDate& date, const QLocale& locale = QLocale::system());
+
+// When a kept run started, in the list's own time text, with the locale's date when that was
+// not today: "3:12:02 PM", "3:12:02 PM on 12/16/26".
+std::string StartedText(const QDateTime& started, const QDate& today,
+                        const QLocale& locale = QLocale::system());
+
 // "yymmdd_hhmmss", the name of a run's lap data file.
 std::string FileStamp(const QDateTime& when);
 

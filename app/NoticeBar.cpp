@@ -7,23 +7,25 @@ namespace corvalen {
 
 NoticeBar::NoticeBar(QWidget* parent, RunSession& session)
     : QStatusBar(parent),
-      text_(new QLabel(this)),
+      text_(new ElidedLabel(this)),
       dismiss_(new QToolButton(this)),
-      device_(new QLabel(this)) {
+      device_(new ElidedLabel(this)) {
   setObjectName(QStringLiteral("notice"));
   setSizeGripEnabled(false);
+  text_->setObjectName(QStringLiteral("noticeText"));
   text_->setStyleSheet(QStringLiteral("color: #b00000;"));
-  // A long notice (a path) is cut at the window's edge, never widening the window; its tooltip
-  // holds all of it.
-  text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   dismiss_->setText(QStringLiteral("OK"));
-  dismiss_->setFocusPolicy(Qt::NoFocus);
+  dismiss_->setToolTip(QStringLiteral("Dismiss the notice"));
+  // Tab reaches it; a click does not take the focus from the LAP button.
+  dismiss_->setFocusPolicy(Qt::TabFocus);
   device_->setObjectName(QStringLiteral("deviceStatus"));
-  addWidget(device_);
-  addWidget(text_, 1);
+  addWidget(device_, 1);
+  addWidget(text_, 2);
   addPermanentWidget(dismiss_);
   connect(dismiss_, &QToolButton::clicked, this, &NoticeBar::Dismissed);
   dismiss_->hide();
+  text_->hide();
+  device_->hide();
   hide();
 
   connect(this, &NoticeBar::Dismissed, &session, &RunSession::DismissNotice);
@@ -34,20 +36,21 @@ NoticeBar::NoticeBar(QWidget* parent, RunSession& session)
 }
 
 void NoticeBar::Show(const QString& text) {
-  text_->setText(text);
-  text_->setToolTip(text);
+  text_->SetFullText(text);
+  text_->setVisible(!text.isEmpty());
   dismiss_->setVisible(!text.isEmpty());
   ShowIfAnything();
 }
 
 void NoticeBar::ShowDevice(const QString& text) {
-  if (text == device_->text()) return;
-  device_->setText(text);
+  if (text == device_->FullText()) return;
+  device_->SetFullText(text);
+  device_->setVisible(!text.isEmpty());
   ShowIfAnything();
 }
 
 void NoticeBar::ShowIfAnything() {
-  setVisible(!text_->text().isEmpty() || !device_->text().isEmpty());
+  setVisible(!text_->FullText().isEmpty() || !device_->FullText().isEmpty());
 }
 
 }  // namespace corvalen

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 
 #include "app/RunSession.h"
+#include "base/ElidedLabel.h"
 
 namespace corvalen {
 
 // The main window's status line, below the LAP button where it never takes the keyboard or
 // stands in the way of a press: the selected timing device's state, and a notice of what went
 // wrong without a command asking, which stays until the operator dismisses it or a newer notice
-// replaces it. Hidden while it has neither.
+// replaces it. Hidden while it has neither. Both are cut in the middle to the window's width
+// (their tooltips hold the whole texts): the window keeps its size whatever a path's length.
 class NoticeBar : public QStatusBar {
   Q_OBJECT
 
@@ -25,9 +26,9 @@ class NoticeBar : public QStatusBar {
   void Dismissed();
 
  private:
-  QLabel* text_;
+  ElidedLabel* text_;
   QToolButton* dismiss_;
-  QLabel* device_;
+  ElidedLabel* device_;
 
   void ShowIfAnything();
 };

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/LocalTime.h"
 #include "app/RunSession.h"
 #include "app/TickingMessages.h"
 #include "base/LocalText.h"
@@ -76,8 +77,9 @@ void OpenRunDialog::Fill(const std::vector<RunSummary>& runs) {
   for (const RunSummary& run : runs) {
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(run.startedMs);
     auto* item = new QTreeWidgetItem(list_);
-    item->setText(0, start.toString(QStringLiteral("yyyy-MM-dd")));
-    item->setText(1, start.toString(QStringLiteral("HH:mm:ss")));
+    // The locale's date, and the time as the lap list writes it.
+    item->setText(0, Local(LocalDateText(start.date())));
+    item->setText(1, Local(LongTimeText(start.time())));
     item->setText(2, QString::number(run.laps));
     item->setText(3, run.bestLapMs >= 0 ? Local(MakeTimeFormat(run.bestLapMs)) : QString());
     item->setText(4, Drivers(run.drivers));

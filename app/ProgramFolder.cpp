@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/LocalText.h"
+#include "base/PrivateFiles.h"
 
 namespace corvalen {
 namespace {
@@ -56,8 +57,8 @@ ProgramPlace FindProgramPlace(const std::string& executableFolder) {
   place.folder = ProgramFolderFor(executableFolder, place.installed, writable,
                                   std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (place.installed || !writable) {
-    std::error_code ignored;  // a folder that cannot be made shows up as "Can not open 'lap.cfg'."
-    std::filesystem::create_directories(place.folder, ignored);
+    // A folder that cannot be made shows up as "Can not open 'lap.cfg'.".
+    MakePrivateFolder(place.folder);
   }
   if (place.installed) place.documentsFolder = DocumentsFolder();
   return place;

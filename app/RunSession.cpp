@@ -172,6 +172,11 @@ void RunSession::Save(const std::string& path) {
 bool RunSession::ExportCsv(const std::string& path) {
   const std::string csv =
       FormatCsv(sw_.Table(), [](const std::string& text) { return Bytes(Local(text)); });
+  // Like a lap data file, an export into the documents folder makes it when it is missing.
+  if (!settings_.DocumentsFolder.empty() && path.starts_with(settings_.DocumentsFolder)) {
+    std::error_code ignored;  // a folder that cannot be made fails the write, which says so
+    std::filesystem::create_directories(settings_.DocumentsFolder, ignored);
+  }
   if (WriteFileAtomically(path, csv)) return true;
   services_.messages->Show("Can not write '" + path + "'.");
   return false;
@@ -283,14 +288,7 @@ LapFileSaver::Writer RunSession::WriterMakingFolder(std::string folder) {
   };
 }
 
-std::string RunSession::DialogFolder() const {
-  const std::string& folder = LapFolder(settings_);
-  if (folder == settings_.DocumentsFolder && !folder.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-  }
-  return folder;
-}
+std::string RunSession::DialogFolder() const { return LapFolder(settings_); }
 
 void RunSession::WriteLapFile(const std::string& path) { HandOverLapFile(path, false); }
 
@@ -328,10 +326,11 @@ void RunSession::ReportFinishedSaves() {
     if (outcome.written) linesWritten_[outcome.path] = outcome.lines;
     if (outcome.written) continue;
     const std::string message = SaveFailedMessage(FileStampNow());
+    const std::string cause = SaveFailureCause(outcome.error);
     if (command)
       services_.messages->Show(message);
     else
-      SetNotice(message + " (" + outcome.path + ")");
+      SetNotice(message + " (" + outcome.path + ")" + (cause.empty() ? "" : ": " + cause + "."));
   }
 }
 
@@ -410,7 +409,7 @@ void RunSession::OfferResume(std::optional<StoredRun> run) {
   if (!run) return;
   const RunHeader& h = run->header;
   const std::string started =
-      Bytes(QDateTime::fromMSecsSinceEpoch(h.startedMs).toString(QStringLiteral("HH:mm:ss")));
+      StartedText(QDateTime::fromMSecsSinceEpoch(h.startedMs), services_.clock->Now().date());
   const int laps = CountLaps(run->rows);
   const auto keepEnded = [&] {
     store_->End(h.id, h.updatedMs);

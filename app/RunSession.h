@@ -122,7 +122,8 @@ class RunSession : public QObject, private StopwatchHost {
   void SpeakLapTimes(bool on);
 
   const Settings& CurrentSettings() const { return settings_; }
-  // The folder the file dialogs start in; an installed program's documents folder is made for it.
+  // The folder the file dialogs start in; an installed program's documents folder may not be made
+  // yet: the first save makes it.
   std::string DialogFolder() const;
   const WordLists& Words() const { return words_; }
   const Stopwatch& Watch() const { return sw_; }

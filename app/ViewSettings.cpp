@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "base/LocalText.h"
+#include "base/PrivateFiles.h"
 
 namespace corvalen {
 namespace {
@@ -25,6 +26,8 @@ ViewSettings ViewSettings::Load(const std::string& programFolder) {
 }
 
 void ViewSettings::Save(const std::string& programFolder) const {
+  // The same file keeps the live timing key: its user's alone.
+  MakePrivateFile(Bytes(FileIn(programFolder)));
   QSettings file(FileIn(programFolder), QSettings::IniFormat);
   file.setValue(QStringLiteral("View/DriverSummary"), driverSummary);
   file.setValue(QStringLiteral("View/SpeakLapTimes"), speakLapTimes);

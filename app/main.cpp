@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/ProgramFolder.h"
+#include "app/QuitOnSignal.h"
 #include "app/SingleInstance.h"
 #include "app/VoiceModule.h"
 #include "base/DesignUi.h"
@@ -66,6 +67,12 @@ int main(int argc, char* argv[]) {
   corvalen::MainWindow main(services);
   fonts.join();
   messages.SetParent(&main);
+  // A session manager waits a few seconds after its SIGTERM before it kills.
+  constexpr int kSignalQuitDeadlineMs = 4000;
+  corvalen::QuitOnSignal quitOnSignal(&main, kSignalQuitDeadlineMs, [&instance] {
+    instance.Release();
+    ::_exit(0);
+  });
   main.show();
   try {
     app.exec();

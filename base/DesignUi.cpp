@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QStringList>
 #include <algorithm>
 
@@ -59,6 +62,35 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y
   label->move(x, y);
   label->adjustSize();
   return label;
+}
+
+void PlaceOver(QWidget* window, const QWidget* over) {
+  if (!over) return;
+  const QRect frame = over->frameGeometry();
+  QRect place = window->frameGeometry();
+  place.moveCenter(frame.center());
+  if (const QScreen* screen = over->screen()) {
+    const QRect free = screen->availableGeometry();
+    place.moveLeft(std::max(free.left(), std::min(place.left(), free.right() - place.width() + 1)));
+    place.moveTop(std::max(free.top(), std::min(place.top(), free.bottom() - place.height() + 1)));
+  }
+  // move() places the frame's corner, as frameGeometry() reports it.
+  window->move(place.topLeft());
+}
+
+bool IsCloseKey(const QKeyEvent* event) {
+  return (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) ||
+         event->matches(QKeySequence::Close);
+}
+
+bool IsOnAScreen(const QRect& place) {
+  const qint64 area = qint64(place.width()) * place.height();
+  if (area <= 0) return false;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shared = screen->geometry().intersected(place);
+    if (qint64(shared.width()) * shared.height() * 2 >= area) return true;
+  }
+  return false;
 }
 
 QString StartFolder(const std::string& folder) {

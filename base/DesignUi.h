@@ -6,6 +6,7 @@
 
 #include "base/LocalText.h"
 
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -29,6 +30,17 @@ void CondenseToFit(QWidget* widget, const QString& text, int room);
 
 // A caption at its design place, sized to its text; with a room, condensed to fit in it.
 QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y, int room = 0);
+
+// Places a dialog or window centred over another (the main window), on that window's screen and
+// wholly inside its free area: with or without a window manager, never at the screen's corner.
+void PlaceOver(QWidget* window, const QWidget* over);
+
+// Escape, or the platform's close-window keys (Ctrl+W, Ctrl+F4): what closes a tool window.
+bool IsCloseKey(const QKeyEvent* event);
+
+// True when most of the rectangle lies on one of the screens now attached: a place kept from a
+// screen since unplugged is not used.
+bool IsOnAScreen(const QRect& place);
 
 // Where a file dialog starts: the folder given, or the current folder (where a save with an
 // empty save folder writes) when it is empty, never the file system's root.

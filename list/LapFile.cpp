@@ -1,5 +1,8 @@
 #include "list/LapFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace corvalen {
 
 void AppendLapLine(std::string& out, const LapRecord& row) {
@@ -29,6 +32,31 @@ std::string FormatLapFile(const LapTable& table) {
 
 std::string SaveFailedMessage(const std::string& stamp) {
   return "Can not open SAVE file." + stamp + ".txt";
+}
+
+std::string SaveFailureCause(int error) {
+  switch (error) {
+    case 0:
+      return {};
+    case ENOSPC:
+      return "the disk is full";
+    case EDQUOT:
+      return "the disk quota is used up";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case EROFS:
+      return "the disk is read-only";
+    case ENOENT:
+    case ENOTDIR:
+      return "the folder does not exist";
+    case EIO:
+      return "the disk reported an error";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    default:
+      return std::strerror(error);
+  }
 }
 
 }  // namespace corvalen

@@ -17,4 +17,8 @@ void AppendLapLine(std::string& out, const LapRecord& row);
 // The failure message of a save, stamped with the local date and time it is shown at.
 std::string SaveFailedMessage(const std::string& stamp);
 
+// Why a save failed, in words a racer can act on, from the failed call's errno: "the disk is
+// full", "permission denied", ... Empty when the cause is not known (0).
+std::string SaveFailureCause(int error);
+
 }  // namespace corvalen

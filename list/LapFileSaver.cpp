@@ -1,6 +1,7 @@
 #include "list/LapFileSaver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -56,13 +57,16 @@ struct LapFileSaver::State {
       total.store(job.contents.size());
       lock.unlock();
 
+      errno = 0;
       const bool written = writer(job.path, job.contents, done);
+      // The failed call's errno is the cause the notice gives (a full disk, a refused folder).
+      const int error = written ? 0 : errno;
 
       lock.lock();
       inFlight = false;
       const auto lines =
           static_cast<std::size_t>(std::count(job.contents.begin(), job.contents.end(), '\n'));
-      finished.push_back({std::move(job.path), written, lines});
+      finished.push_back({std::move(job.path), written, lines, error});
       changed.notify_all();
     }
   }

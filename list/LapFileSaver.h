@@ -48,6 +48,7 @@ class LapFileSaver {
     std::string path;
     bool written = false;
     std::size_t lines = 0;  // lines of the contents this save wrote or would have written
+    int error = 0;          // the errno of the failure, 0 when written or not known
   };
   // The saves that have ended since the last call, in the order they ended.
   std::vector<Outcome> TakeFinished();

@@ -1,10 +1,13 @@
 #include "list/LapListView.h"
 
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QStyleOptionFocusRect>
+#include <QTextLayout>
 #include <QtMath>
 
 #include "base/DesignUi.h"
@@ -90,8 +93,29 @@ const LapListView::TextBox& LapListView::Measure(const std::string& text, bool b
     const QFontMetricsF metrics(face);
     const QString local = Local(shape);
     const QRectF ink = metrics.tightBoundingRect(local);
-    at->second = {qCeil(std::max(metrics.horizontalAdvance(local), ink.right())), -ink.top(),
-                  ink.bottom()};
+    // Thai and Devanagari marks are drawn from a fallback face and stand above and below what
+    // the list font's own metrics say: the row makes room for the full ascent and descent of
+    // every face the text is shaped with, and for the ink of its glyphs.
+    QTextLayout shaped(local, face);
+    shaped.beginLayout();
+    const QTextLine line = shaped.createLine();
+    shaped.endLayout();
+    qreal above = std::max(-ink.top(), line.ascent());
+    qreal below = std::max(ink.bottom(), line.descent());
+    const qreal baseline = line.ascent();  // the glyphs' positions are the layout's
+    for (const QGlyphRun& run : shaped.glyphRuns()) {
+      const QRawFont runFace = run.rawFont();
+      above = std::max(above, runFace.ascent());
+      below = std::max(below, runFace.descent());
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> places = run.positions();
+      for (qsizetype g = 0; g < glyphs.size() && g < places.size(); ++g) {
+        const QRectF box = runFace.boundingRect(glyphs[g]).translated(places[g]);
+        above = std::max(above, baseline - box.top());
+        below = std::max(below, box.bottom() - baseline);
+      }
+    }
+    at->second = {qCeil(std::max(metrics.horizontalAdvance(local), ink.right())), above, below};
   }
   return at->second;
 }
@@ -225,9 +249,10 @@ void LapListView::DrawRow(QPainter& painter, int row, const QRect& rect) {
 }
 
 // Every text of the list stands on one baseline, low enough for the tallest glyph shown. A text a
-// little too wide for a column the user narrowed is drawn condensed, down to three quarters of its
-// width; what is wider still is cut a gap short of the next column.
+// little too wide for its column is drawn condensed, down to three quarters of its width; what is
+// wider still ends in an ellipsis a gap short of the next column, so a cut name reads as cut.
 void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QString& text) const {
+  constexpr qreal kMostCondensed = 0.75;
   const qreal y = cell.top() + baseline_;
   const qreal needed = painter.fontMetrics().horizontalAdvance(text);
   const qreal room = cell.width() - gap_;
@@ -236,8 +261,15 @@ void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QStri
     return;
   }
   painter.translate(cell.left(), 0);
-  painter.scale(std::max<qreal>(0.75, room / needed), 1.0);
-  painter.drawText(QPointF(0, y), text);
+  const qreal squeeze = room / needed;
+  painter.scale(std::max(kMostCondensed, squeeze), 1.0);
+  if (squeeze >= kMostCondensed) {
+    painter.drawText(QPointF(0, y), text);
+    return;
+  }
+  const int condensedRoom = static_cast<int>(room / kMostCondensed);
+  painter.drawText(QPointF(0, y),
+                   painter.fontMetrics().elidedText(text, Qt::ElideRight, condensedRoom));
 }
 
 void LapListView::ClickRow(int row, Qt::KeyboardModifiers modifiers) {

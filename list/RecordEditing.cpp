@@ -6,8 +6,9 @@ namespace {
 // The shared rule of both fields: with a selection the focused row takes the text (and, for the
 // current lap, the value the next capture uses); before the first start with nothing selected the
 // text is the driver or comment of the start row-to-be; otherwise nothing is stored.
-void Store(Stopwatch& sw, const std::string& text, void (Stopwatch::*setRow)(int, std::string),
+void Store(Stopwatch& sw, const std::string& typed, void (Stopwatch::*setRow)(int, std::string),
            void (Stopwatch::*setPending)(std::string), std::string DataEditFields::*field) {
+  const std::string text = OneLine(typed);
   DataEditFields shown = sw.Fields();
   shown.*field = text;
   sw.ShowFields(std::move(shown));
@@ -24,6 +25,12 @@ void Store(Stopwatch& sw, const std::string& text, void (Stopwatch::*setRow)(int
 }
 
 }  // namespace
+
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  return text;
+}
 
 void ShowFocusedRow(Stopwatch& sw) {
   const LapTable& table = sw.Table();

@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "base/LocalText.h"
+#include "base/PrivateFiles.h"
 
 namespace corvalen {
 namespace {
@@ -27,6 +28,8 @@ LiveTimingSettings LiveTimingSettings::Load(const std::string& programFolder) {
 }
 
 void LiveTimingSettings::Save(const std::string& programFolder) const {
+  // The key opens the live page: the file is its user's alone.
+  MakePrivateFile(Bytes(FileIn(programFolder)));
   QSettings file(FileIn(programFolder), QSettings::IniFormat);
   file.setValue(QStringLiteral("LiveTiming/On"), on);
   file.setValue(QStringLiteral("LiveTiming/Port"), port);

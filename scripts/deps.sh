@@ -17,6 +17,8 @@ corvalen_packages=(
   libxcb1-dev  # the start-up benchmark waits on the X server's map events
   dpkg-dev desktop-file-utils appstream lintian  # the Debian package, its entry and metadata
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
+  fonts-thai-tlwg fonts-lohit-deva  # Thai and Devanagari names: rows must hold their marks
+  openbox  # a small window manager: dialogs are placed with and without one
 )
 
 corvalen_install_deps() {

@@ -20,6 +20,7 @@
 #include "base/DesignUi.h"
 #include "base/IntText.h"
 #include "base/PathText.h"
+#include "settings/DeviceShortName.h"
 #include "settings/PortNames.h"
 #include "settings/Settings.h"
 
@@ -250,20 +251,28 @@ void PropertiesDialog::KeepDeviceChoice() {
   devicesPicked_[devicePort_] = Bytes(path);
 }
 
-// A long device path is shortened in the middle to its column; the whole path is in the tooltip.
+// A device path too long for its column shows what tells it from the others (maker, model,
+// serial number), shortened in the middle if need be; the whole path is in the tooltip.
 void PropertiesDialog::ShowDevice(QLabel* label, const char* port) {
-  const QString path = run_.deviceFor ? Local(run_.deviceFor(port)) : QString();
-  label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, kDeviceColumn));
+  const std::string device = run_.deviceFor ? run_.deviceFor(port) : std::string();
+  const QString path = Local(device);
+  const QFontMetrics metrics = label->fontMetrics();
+  const QString shown =
+      metrics.horizontalAdvance(path) <= kDeviceColumn
+          ? path
+          : metrics.elidedText(Local(DeviceShortName(device)), Qt::ElideMiddle, kDeviceColumn);
+  label->setText(shown);
   label->setToolTip(path);
   label->adjustSize();
 }
 
+// Every showing opens over the main window, on its screen, wherever it was moved to since.
 void PropertiesDialog::showEvent(QShowEvent* event) {
   Fill();
-  if (!shownBefore_) {
-    shownBefore_ = true;
-    if (const QScreen* where = this->screen())
-      move(where->availableGeometry().center() - rect().center());
+  if (parentWidget()) {
+    PlaceOver(this, parentWidget()->window());
+  } else if (const QScreen* where = this->screen()) {
+    move(where->availableGeometry().center() - rect().center());
   }
   QDialog::showEvent(event);
 }
@@ -271,8 +280,6 @@ void PropertiesDialog::showEvent(QShowEvent* event) {
 // Fills every control from the settings. Setting a control raises its own rule as a user action
 // would (a file name chooses "Use User Define"), so the radio choices come after the file names.
 void PropertiesDialog::Fill() {
-  if (const QScreen* screen = this->screen()) move(screen->availableGeometry().topLeft());
-
   lapSoundFile->setText(Local(settings_.LapSoundFile));
   const std::string& lap = settings_.LapSoundMode;
   (lap == "2" ? lapSoundUser : lap == "1" ? lapSoundDefault : lapSoundNone)->setChecked(true);
@@ -336,7 +343,7 @@ bool PropertiesDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-// Closing from the window frame counts as "Cansel"; Escape still does nothing.
+// Closing from the window frame counts as "Cansel", as Escape does.
 void PropertiesDialog::closeEvent(QCloseEvent* event) {
   Cancel();
   event->accept();

@@ -88,7 +88,6 @@ class PropertiesDialog : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void reject() override {}  // Escape does nothing; only "Cansel" cancels
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -105,7 +104,6 @@ class PropertiesDialog : public QDialog {
   Settings settings_;  // what the dialog was filled from; OK's result once taken
   Messages& messages_;
   RunView run_;
-  bool shownBefore_ = false;
   bool lapDataFilledWhileRunning_ = false;
   bool lapDataFileTaken_ = false;
   int32_t lastInterval_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/PrivateFiles.h"
 #include "engine/LapStats.h"
 #include "engine/TimeText.h"
 
@@ -153,6 +154,8 @@ RunDatabase::Opening RunDatabase::Open(const std::string& stamp) {
 RunDatabase::Health RunDatabase::TryOpen() {
   Close();
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+  // Every run kept is its user's alone; the journal beside it takes the same mode.
+  MakePrivateFile(path_);
   db_.setDatabaseName(QString::fromStdString(path_));
   // Another holder is not waited for: it is another program.
   db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/MainWindow.h"
+#include "base/ElidedLabel.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
@@ -67,10 +68,29 @@ class DeviceStartUpTest : public QObject, test::WindowFixture {
     }
     QVERIFY(messages.shown.empty());
     QCOMPARE(Session().Devices().Status().state, DeviceState::Waiting);
-    auto* status = main->findChild<QLabel*>(QStringLiteral("deviceStatus"));
-    QTRY_COMPARE(status->text(),
+    auto* status = main->findChild<ElidedLabel*>(QStringLiteral("deviceStatus"));
+    QTRY_COMPARE(status->FullText(),
                  QStringLiteral("COM2 \u2192 /nonexistent/2: waiting for the device"));
     QVERIFY(status->isVisible());
+  }
+
+  // A long device name is cut in the middle of the status line, which keeps the window's width;
+  // the tooltip holds the whole line.
+  void aLongDeviceNameKeepsTheWindowsWidth() {
+    Start("");
+    const int width = main->width();
+    main.reset();
+    const std::string device =
+        "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_"
+        "8a3f21b9c0d4e511-if00-port0";
+    Start("COM2", "COM2=" + device + "\n");
+    auto* status = main->findChild<ElidedLabel*>(QStringLiteral("deviceStatus"));
+    QTRY_VERIFY(status->FullText().contains(QString::fromStdString(device)));
+    QTRY_VERIFY(status->isVisible());
+    QApplication::processEvents();
+    QCOMPARE(main->width(), width);
+    QVERIFY2(status->text().contains(QChar(0x2026)), qPrintable(status->text()));
+    QCOMPARE(status->toolTip(), status->FullText());
   }
 
   // SW2 with the contact closed at start: no lap until it opens and closes again.

@@ -26,6 +26,25 @@ TEST(LongTimeText, HoursSeparatorMinutesSecondsAndTheDayPeriodWhereTheLocaleUses
   }
 }
 
+// The resume question and File > Open Run name a run's start as the list names its times.
+TEST(StartedText, TheListsTimeWithTheLocalesDateWhenNotToday) {
+  const QDateTime started(QDate(2026, 12, 16), QTime(15, 12, 2));
+  const struct {
+    const char* locale;
+    QDate today;
+    const char* text;
+  } cases[] = {
+      {"en_US", QDate(2026, 12, 16), "3:12:02 PM"},
+      {"en_US", QDate(2026, 12, 17), "3:12:02 PM on 12/16/26"},
+      {"el_GR", QDate(2026, 12, 17), "3:12:02 μ.μ. on 16/12/26"},
+      {"C", QDate(2026, 12, 16), "15:12:02"},
+  };
+  for (const auto& c : cases) {
+    const QLocale locale(QString::fromLatin1(c.locale));
+    EXPECT_EQ(StartedText(started, c.today, locale), c.text) << c.locale;
+  }
+}
+
 TEST(FileStamp, YearMonthDayUnderscoreTwentyFourHourTime) {
   EXPECT_EQ(FileStamp(QDateTime(QDate(2026, 12, 16), QTime(4, 5, 9))), "261216_040509");
 }

@@ -11,11 +11,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
 
 #include "app/MainWindow.h"
 #include "app/ResetQuestion.h"
+#include "base/ElidedLabel.h"
 #include "base/LocalText.h"
 #include "base/TickCount.h"
 #include "engine/LapStats.h"
@@ -141,6 +144,19 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(Rows(), 1);
     QTest::keyRelease(lap, Qt::Key_Space);
     QCOMPARE(Rows(), 2);
+  }
+
+  // Each tool bar button's hint names what it does.
+  void toolBarHints() {
+    QStringList hints;
+    for (auto* bar : main->findChildren<QToolBar*>())
+      for (auto* action : bar->actions())
+        if (!action->isSeparator()) hints << action->toolTip();
+    QCOMPARE(hints, QStringList({QStringLiteral("New"), QStringLiteral("Save"),
+                                 QStringLiteral("Copy Data"), QStringLiteral("Insert Line"),
+                                 QStringLiteral("Delete Line"), QStringLiteral("Start"),
+                                 QStringLiteral("Stop"), QStringLiteral("Clear"),
+                                 QStringLiteral("About")}));
   }
 
   void captionsFollowTheState() {
@@ -301,8 +317,8 @@ class MainWindowTest : public QObject, test::WindowFixture {
       QVERIFY(header->sectionSize(i) >= designed[i]);
       firstFive += header->sectionSize(i);
     }
-    QCOMPARE(comment, listWidth - firstFive - 40);
-    // The header runs to the list's right edge.
+    // The comment runs to the rows' right edge; the header to the list's.
+    QCOMPARE(comment, List()->viewport()->width() - firstFive);
     QCOMPARE(header->sectionViewportPosition(6) + header->sectionSize(6), header->width());
 
     const int n = 37;
@@ -323,17 +339,33 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(group->y(), List()->y() + List()->height() + 1);
   }
 
+  // The comment takes the rest of the rows' width, never less than its designed 120: a wider
+  // Time column (a locale's "10:55:10 μ.μ.") or a dragged one narrows the driver instead, which
+  // cuts its names with an ellipsis.
   void headerResizeKeepsCommentAtTheRemainder() {
     QHeaderView* header = Header();
+    const auto firstFive = [header] {
+      int sum = 0;
+      for (int i = 0; i < 5; ++i) sum += header->sectionSize(i);
+      return sum;
+    };
+    const int rows = List()->viewport()->width();
+    QVERIFY(rows - firstFive() > 135);
     const int comment = header->sectionSize(5);
-    header->resizeSection(4, header->sectionSize(4) + 25);
-    QCOMPARE(header->sectionSize(5), comment - 25);
+    header->resizeSection(4, header->sectionSize(4) + 15);
+    QCOMPARE(header->sectionSize(5), comment - 15);
     header->resizeSection(5, 500);
-    QCOMPARE(header->sectionSize(5), comment - 25);  // the Comment section cannot be dragged
+    QCOMPARE(header->sectionSize(5), comment - 15);  // the Comment section cannot be dragged
     header->resizeSection(0, 10);
     QCOMPARE(header->sectionSize(0), 30);
+    const int driver = header->sectionSize(4);
+    header->resizeSection(1, header->sectionSize(1) + 45);
+    QCOMPARE(header->sectionSize(5), 120);
+    QCOMPARE(firstFive() + 120, rows);
+    QVERIFY(header->sectionSize(4) < driver);
     header->resizeSection(1, 2000);
-    QCOMPARE(header->sectionSize(5), 0);
+    QCOMPARE(header->sectionSize(4), 30);
+    QCOMPARE(header->sectionSize(5), 0);  // nothing left, and nothing beyond the rows' edge
   }
 
   // Every text in view fits its column with room to spare before the next one, and its glyphs fit
@@ -390,7 +422,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     driver->lineEdit()->insert(longName);
     lap();
     fits(false);
-    QCOMPARE(header->sectionSize(4), 70);
+    QCOMPARE(header->sectionSize(5), 120);
     // ...and fits once the window is wide enough.
     main->resize(main->width() + 400, main->height());
     QTRY_VERIFY(header->sectionSize(5) >= 120);
@@ -547,6 +579,42 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(Watch().PendingComment(), a);  // leaving it unchanged keeps the bytes
   }
 
+  // An installed program's documents folder is made by the first save, never by a Save dialog
+  // that is cancelled: until then the dialog opens above it with the folder's name proposed.
+  void documentsFolderMadeByTheFirstSave() {
+    StopWindow();
+    test::TempDir home;
+    documentsFolder = home.File("Documents/Corvalen/");
+    std::filesystem::create_directory(home.File("Documents"));
+    StartWindow([](Settings& s) { s.SaveFolder.clear(); });
+    documentsFolder.clear();
+    Session().Start();
+    Session().TakeLap(clock.tick + 1000);
+    for (const bool accept : {false, true}) {
+      QString shownFolder, shownName;
+      QTimer::singleShot(0, this, [&] {
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = main->findChild<QFileDialog*>()) && dialog->isVisible());
+        shownFolder = dialog->directory().absolutePath();
+        shownName = dialog->selectedFiles().value(0);
+        if (accept)
+          QMetaObject::invokeMethod(dialog, "accept");
+        else
+          dialog->reject();
+      });
+      Trigger(QStringLiteral("Save(&S)"));
+      QVERIFY(Session().Saver().WaitIdle(std::chrono::seconds(5)));
+      QCOMPARE(shownFolder, QString::fromStdString(home.File("Documents")));
+      QVERIFY2(shownName.startsWith(QString::fromStdString(home.File("Documents/Corvalen/"))),
+               qPrintable(shownName));
+      QCOMPARE(std::filesystem::exists(home.File("Documents/Corvalen")), accept);
+    }
+    const auto saved = std::filesystem::directory_iterator(home.File("Documents/Corvalen"));
+    QVERIFY(saved != std::filesystem::directory_iterator());
+    StopWindow();
+    StartWindow();  // for the cleanup
+  }
+
   // With no save folder, the Save dialog starts where automatic saving writes: the current folder.
   void saveDialogStartsInTheCurrentFolderWithoutASaveFolder() {
     Adjust([](Settings& s) { s.SaveFolder.clear(); });
@@ -595,6 +663,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Adjust([this](Settings& s) { s.SaveFolder = dir->Path() + "missing/"; });
     QStatusBar* notice = main->findChild<QStatusBar*>(QStringLiteral("notice"));
     QVERIFY(notice && notice->isHidden());
+    const int width = main->width();
     LapButton()->setFocus();
     for (int press = 0; press < 4; ++press) {
       QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -610,6 +679,17 @@ class MainWindowTest : public QObject, test::WindowFixture {
     const std::string text = Session().Notice();
     QCOMPARE(text.substr(0, 23), std::string("Can not open SAVE file."));
     QVERIFY2(text.find(dir->Path() + "missing/") != std::string::npos, text.c_str());
+    QVERIFY2(text.ends_with(": the folder does not exist."), text.c_str());
+    // Longer than the window is wide: cut in the middle, the window keeps its width, the
+    // tooltip has it all.
+    auto* line = notice->findChild<ElidedLabel*>(QStringLiteral("noticeText"));
+    QVERIFY(line);
+    QCOMPARE(main->width(), width);
+    QTRY_VERIFY2(line->text().contains(QChar(0x2026)), qPrintable(line->text()));
+    QVERIFY(line->text().startsWith(QStringLiteral("Can not open SAVE")));
+    QVERIFY(line->text().endsWith(QStringLiteral("exist.")));
+    QCOMPARE(line->toolTip(), Local(text));
+    QVERIFY(notice->findChild<QToolButton*>()->focusPolicy() & Qt::TabFocus);
 
     notice->findChild<QToolButton*>()->click();
     QVERIFY(Session().Notice().empty());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 #include <functional>
 
@@ -369,12 +370,37 @@ class PropertiesTest : public QObject, test::WindowFixture {
     QVERIFY(!Session().CurrentSettings().SaveFileName.empty());
   }
 
-  void escapeDoesNothing() {
+  // Escape cancels, from the dialog or from a field: nothing typed is taken.
+  void escapeCancels() {
     Start();
-    RunDialog([](PropertiesDialog* d) {
-      QTest::keyClick(d, Qt::Key_Escape);
-      QVERIFY(d->isVisible());
-    });
+    for (const bool fromField : {false, true}) {
+      bool accepted = true;
+      RunDialog([&](PropertiesDialog* d) {
+        d->alarmInterval->setText(QStringLiteral("77"));
+        QTest::keyClick(fromField ? static_cast<QWidget*>(d->alarmInterval) : d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        accepted = d->result() == QDialog::Accepted;
+      });
+      QVERIFY(!accepted);
+      QCOMPARE(Session().CurrentSettings().AlarmInterval, 0);
+    }
+  }
+
+  // Each showing opens over the main window, wherever that was moved, never at the corner.
+  void opensOverTheMainWindowEveryTime() {
+    Start();
+    for (const QPoint at : {QPoint(300, 200), QPoint(40, 60), QPoint(500, 100)}) {
+      main->move(at);
+      QRect dialog;
+      RunDialog([&](PropertiesDialog* d) { dialog = d->frameGeometry(); });
+      const QPoint off = dialog.center() - main->frameGeometry().center();
+      const QRect free = main->screen()->availableGeometry();
+      QVERIFY2(free.contains(dialog), "inside the screen's free area");
+      // Centred unless the screen's edge pushed it in.
+      if (free.contains(dialog.translated(-off)))
+        QVERIFY2(off.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(off.x()).arg(off.y())));
+    }
   }
 };
 

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <thread>
 
+#include "app/LocalTime.h"
 #include "app/MainWindow.h"
 #include "app/OpenRunDialog.h"
 #include "app/QuitWaitDialog.h"
+#include "base/LocalText.h"
 #include "settings/ConfigFile.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
@@ -97,8 +99,10 @@ class RunWindowsTest : public QObject {
       return true;
     });
     main->findChild<QAction*>(QStringLiteral("openRun"))->trigger();
-    QCOMPARE(shown, (QStringList{QStringLiteral("2026-12-16"), QStringLiteral("14:05:09"),
-                                 QStringLiteral("2"), QStringLiteral("00:00:28.750")}));
+    // The locale's date and the lap list's own time text.
+    QCOMPARE(shown, (QStringList{Local(LocalDateText(QDate(2026, 12, 16))),
+                                 Local(LongTimeText(QTime(14, 5, 9))), QStringLiteral("2"),
+                                 QStringLiteral("00:00:28.750")}));
     QTRY_COMPARE(Session().Watch().State(), RunState::Stopped);
     QCOMPARE(Session().Watch().Table().Count(), 4);
 

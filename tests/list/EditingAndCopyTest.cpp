@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "list/ClipboardCopy.h"
+#include "list/LapFile.h"
 #include "list/LineEditing.h"
 #include "list/RecordEditing.h"
 #include "tests/list/ListFixture.h"
@@ -121,6 +124,50 @@ TEST_F(EditingTest, CopyHoldsWhatTheListShowsInTableOrder) {
   Select({0});
   StoreDriver(sw, "Lee");  // after Stop too
   EXPECT_EQ(*CopyText(sw.Table()), "  0\t10:00:00\t00:00:00.000\t00:00:00.000\tLee\t\r\n");
+}
+
+// A pasted TAB, CR or LF in a driver or comment would shift the copy's columns or split a row
+// into two lines of the copy and the lap data file: each control character becomes a space, in
+// the field too, for a finished row and for the current lap alike.
+TEST_F(EditingTest, ControlCharactersBecomeSpaces) {
+  const struct {
+    const char* name;
+    std::string typed;
+    std::string stored;
+  } cases[] = {
+      {"a line feed", "line1\nline2", "line1 line2"},
+      {"CR LF", "line1\r\nline2", "line1  line2"},
+      {"a leading TAB", "\tKim", " Kim"},
+      {"DEL and the other controls",
+       std::string("a\x7f\x01\x1f"
+                   "b"),
+       "a   b"},
+      {"UTF-8 untouched", "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48",
+       "\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48"},
+      {"Shift-JIS untouched", "\x83\x5c\x83\x74\x83\x67", "\x83\x5c\x83\x74\x83\x67"},
+  };
+  Run({1000});
+  const int current = sw.Table().Last();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Select({1});
+    StoreDriver(sw, c.typed);
+    StoreComment(sw, c.typed);
+    EXPECT_EQ(Row(1).driver, c.stored);
+    EXPECT_EQ(Row(1).comment, c.stored);
+    EXPECT_EQ(sw.Fields().driver, c.stored) << "the field shows what is kept";
+    Select({current});
+    StoreDriver(sw, c.typed);
+    StoreComment(sw, c.typed);
+    EXPECT_EQ(sw.CurrentDriver(), c.stored);
+    EXPECT_EQ(sw.PendingComment(), c.stored);
+    Select({1});
+    const std::string copy = *CopyText(sw.Table());
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\n'), 1) << copy;
+    EXPECT_EQ(std::count(copy.begin(), copy.end(), '\t'), 5) << copy;
+    const std::string file = FormatLapFile(sw.Table());
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), current) << "a line per finished row";
+  }
 }
 
 }  // namespace

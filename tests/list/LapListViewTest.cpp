@@ -129,6 +129,54 @@ class LapListViewTest : public QObject {
     QCOMPARE(sw.Table().Focus(), focus);
   }
 
+  // Marks above and below the letters (Thai tone marks and vowels, Devanagari matras, drawn from
+  // fallback faces) stay inside their own row: the first and last pixel lines of every row are
+  // bare background, at the design size and a larger one.
+  void marksStayInsideTheirRows_data() {
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("12 px") << 12;
+    QTest::newRow("16 px") << 16;
+    QTest::newRow("21 px") << 21;
+  }
+  void marksStayInsideTheirRows() {
+    QFETCH(int, pixels);
+    const char* drivers[] = {"\u0e2a\u0e21\u0e0a\u0e32\u0e22 \u0e1b\u0e39\u0e48\u0e0d\u0e35\u0e48",
+                             "\u0936\u094d\u0930\u0940\u0915\u0943\u0937\u094d\u0923 "
+                             "\u0920\u093e\u0915\u0941\u0930",
+                             "\uae40\ubbfc\uc900", "\u00c1gnes Gy\u0171jt\u0151 \u00c7apy",
+                             "\u0e01\u0e4a\u0e01\u0e38\u0e4a \u0e40\u0e1b\u0e47\u0e14"};
+    ShownList list;
+    for (int row = 0; row < 5; ++row) list.sw.SetDriverOf(row, drivers[row]);
+    list.sw.Selection().DeselectAll();
+    list.font.setPixelSize(pixels);
+    list.view.SetListFont(list.font);
+    for (int c = 0; c < 6; ++c) list.header.resizeSection(c, c == 4 ? 300 : 30);
+    list.view.setGeometry(0, 16, 400, list.view.HeightForRows(kVisible));
+    QVERIFY(list.Show());
+    list.view.Refresh();
+    list.view.verticalScrollBar()->setValue(0);  // the named rows, not the focused current lap
+    const int height = list.view.RowHeight();
+    QVERIFY(height >= pixels);
+    const QImage shown = list.view.viewport()->grab().toImage();
+    const QRgb background = list.view.palette().color(QPalette::Base).rgb();
+    const int left = list.header.sectionPosition(4);
+    for (int row = 0; row < 5; ++row) {
+      const auto bare = [&](int y) {
+        for (int x = left; x < left + 300 && x < shown.width(); ++x)
+          if (shown.pixel(x, y) != background) return false;
+        return true;
+      };
+      const int top = row * height;
+      const QString where = QStringLiteral("row %1 (%2 px high): ").arg(row).arg(height) +
+                            QString::fromUtf8(drivers[row]);
+      QVERIFY2(bare(top), qPrintable(where + QStringLiteral(", top line")));
+      QVERIFY2(bare(top + height - 1), qPrintable(where + QStringLiteral(", bottom line")));
+      bool inked = false;
+      for (int y = top; y < top + height && !inked; ++y) inked = !bare(y);
+      QVERIFY2(inked, qPrintable(where + QStringLiteral(" was not drawn")));
+    }
+  }
+
   // Columns fit the texts that have been in view, and keep that width while the list scrolls
   // on; a new run starts them afresh.
   void columnsGrowWithTheRowsScrolledIntoView() {

@@ -51,6 +51,7 @@ class WindowFixture {
     messages.shown.clear();
     AppServices services{&messages, &sound, dir->Path(), switchLines, &speaker, &clock};
     services.liveKit = &liveKit;
+    services.documentsFolder = documentsFolder;
     main = std::make_unique<MainWindow>(services);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
@@ -88,6 +89,8 @@ class WindowFixture {
   }
 
   std::unique_ptr<TempDir> dir;
+  // As an installed program has: where lap files go without a save folder. Empty: none.
+  std::string documentsFolder;
   FakeClock clock;
   FakeMessages messages;
   FakeSound sound;
