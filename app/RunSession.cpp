@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/LocalTime.h"
+#include "app/PassingsReplay.h"
 #include "base/AtomicFile.h"
 #include "base/LocalText.h"
 #include "base/PathText.h"
@@ -32,8 +33,14 @@ RunSession::RunSession(const Services& services, QObject* parent)
   connect(this, &RunSession::Changed, this, [this] { keeper_.Persist(sw_, settings_); });
 }
 
-// The device chain stops with its member, before the saver finishes the last saves.
-RunSession::~RunSession() { displayTimer_.stop(); }
+// The device chain stops first, so that no passing comes after the journal's last write; the
+// store finishes (or gives up on) the database before the journal ends.
+RunSession::~RunSession() {
+  displayTimer_.stop();
+  devices_.Stop();
+  store_.reset();
+  if (journal_) journal_->Stop(writesAbandoned_ ? 0 : static_cast<int>(RunStore::kRetry.count()));
+}
 
 void RunSession::StartUp() {
   settings_.ProgramFolder = services_.programFolder;
@@ -50,6 +57,15 @@ void RunSession::StartUp() {
   emit WordsChanged();
   devices_.ReadPorts(true);
   devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  if (services_.keepRuns) {
+    // Every passing is in the journal from the first one on; the laps wait for the database's
+    // answer, which may bring back a run they belong to.
+    journal_ = PassingsJournal::Start(settings_.ProgramFolder + "corvalen.passings",
+                                      PassingsJournal::NewInstance());
+    devices_.SetHooks({[journal = journal_](const DeviceEvent& event) { journal->Record(event); },
+                       {}});
+    holdingLaps_ = true;
+  }
   devices_.StartPoller();
   OpenStore();
   startedUp_ = true;
@@ -66,7 +82,7 @@ bool RunSession::StartTicking() {
 void RunSession::DisplayTick() {
   ++tickDepth_;
   sw_.DisplayTick();
-  for (DeviceEvent event; devices_.NextEvent(event);) sw_.ActOnDeviceEvent(event);
+  TakeDeviceEvents();
   ReportDroppedEvents();
   SoundIfDeviceLost();
   ReportFinishedSaves();
@@ -74,13 +90,52 @@ void RunSession::DisplayTick() {
   --tickDepth_;
 }
 
-void RunSession::TakeLap(uint32_t tick) {
+void RunSession::TakeDeviceEvents() {
+  if (holdingLaps_) return;
+  for (DeviceEvent event; devices_.NextEvent(event);) TakeDeviceEvent(event);
+}
+
+void RunSession::TakeDeviceEvent(const DeviceEvent& event) {
+  sw_.ActOnDeviceEvent(event);
+  if (journal_) journal_->Taken(event);
+}
+
+void RunSession::TakeLap(uint32_t tick) { CaptureNow(tick, false); }
+
+// The Start command is a lap now.
+void RunSession::Start() { CaptureNow(Tick(), true); }
+
+void RunSession::CaptureNow(uint32_t tick, bool command) {
+  const uint64_t seq = journal_ ? journal_->RecordPress(tick, WallMsAt(tick)) : 0;
+  if (holdingLaps_) {
+    heldPresses_.push_back({tick, seq, command});
+    return;
+  }
   sw_.LapCapture(tick);
+  if (seq) journal_->TakenPress(seq);
   emit Changed();
 }
 
-void RunSession::Start() {
-  sw_.Start();
+int64_t RunSession::WallMsAt(uint32_t tick) {
+  return services_.clock->Now().toMSecsSinceEpoch() - TickDiff(Tick(), tick);
+}
+
+// The presses and the device events held meanwhile, merged by their stamps.
+void RunSession::ReleaseLaps() {
+  if (!holdingLaps_) return;
+  holdingLaps_ = false;
+  const std::vector<HeldPress> presses = std::move(heldPresses_);
+  heldPresses_.clear();
+  DeviceEvent event;
+  bool waiting = devices_.NextEvent(event);
+  for (const HeldPress& press : presses) {
+    for (; waiting && TickDiff(press.tick, event.tick) >= 0; waiting = devices_.NextEvent(event))
+      TakeDeviceEvent(event);
+    sw_.LapCapture(press.tick);
+    if (press.seq) journal_->TakenPress(press.seq);
+  }
+  if (waiting) TakeDeviceEvent(event);
+  TakeDeviceEvents();
   emit Changed();
 }
 
@@ -323,13 +378,25 @@ void RunSession::DismissNotice() { SetNotice({}); }
 void RunSession::OpenStore() {
   if (!services_.keepRuns) return;
   store_ = std::make_unique<RunStore>(settings_.ProgramFolder + "corvalen.db",
-                                      [stamp = FileStampNow()] { return stamp; });
+                                      [stamp = FileStampNow()] { return stamp; }, journal_);
   // Loading the database driver and opening the file would share the processors with the
   // window's start; they wait for the first turn of the event loop (the window is up by then),
   // unless a change comes first.
   QTimer::singleShot(0, store_.get(), &RunStore::Open);
   keeper_.Attach(store_.get());
-  connect(store_.get(), &RunStore::Opened, this, &RunSession::OfferResume);
+  keeper_.SetMark([this]() -> std::optional<JournalMark> {
+    if (!marking_ || !journal_) return std::nullopt;
+    return journal_->TakenThrough();
+  });
+  connect(store_.get(), &RunStore::Opened, this, &RunSession::StoreOpened);
+  // The database cannot be opened now: the laps go to a new run meanwhile.
+  connect(store_.get(), &RunStore::Waiting, this, [this] {
+    storeAnswered_ = true;
+    ReleaseLaps();
+  });
+  QTimer::singleShot(kResumeHoldMs, this, [this] {
+    if (!storeAnswered_) ReleaseLaps();
+  });
   connect(store_.get(), &RunStore::Loaded, this, &RunSession::ShowOpenedRun);
   connect(store_.get(), &RunStore::Listed, this, &RunSession::RunsListed);
   connect(store_.get(), &RunStore::Notice, this, [this](const std::string& text) {
@@ -339,6 +406,25 @@ void RunSession::OpenStore() {
   connect(store_.get(), &RunStore::CaughtUp, this, [this] {
     if (notice_ == storeNotice_) DismissNotice();
   });
+}
+
+// The passings the database lacks go into the run they belong to before anything else; then
+// that run is offered, and the laps held meanwhile go to the run chosen.
+void RunSession::StoreOpened(std::optional<StoredRun> run, std::vector<Passing> replay) {
+  storeAnswered_ = true;
+  if (!replay.empty()) {
+    const int before = run ? CountLaps(run->rows) : 0;
+    run = ReplayPassings(std::move(run), replay, settings_, store_.get(),
+                         journal_->TakenThrough());
+    const int after = run ? CountLaps(run->rows) : 0;
+    if (after > before)
+      SetNotice(std::to_string(after - before) +
+                (after - before == 1 ? " lap" : " laps") +
+                " the program had not kept before it ended came back from the passings journal.");
+  }
+  marking_ = true;
+  OfferResume(std::move(run));
+  ReleaseLaps();
 }
 
 // A run the program did not end (a crash, a power cut, a kill) is offered back, unless a run
