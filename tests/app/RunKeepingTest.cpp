@@ -255,7 +255,7 @@ class RunKeepingTest : public QObject {
                                  : "Resume the run started at 14:05:09 (3 laps)?"));
     const LapTable& t = session->Watch().Table();
     const int last = runKept ? 4 : 3;
-    QCOMPARE(t.Count(), last + 1);
+    QCOMPARE(t.Count(), last + 2);  // and the current lap
     QCOMPARE(t.Row(last - 1).split, MakeTimeFormat(120000));
     QCOMPARE(t.Row(last).split, MakeTimeFormat(150000));
     QCOMPARE(t.Row(last).lapTime, MakeTimeFormat(30000));

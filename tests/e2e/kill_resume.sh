@@ -31,7 +31,7 @@ e2e_main_window >/dev/null || exit 1
 for ((cycle = 1; cycle <= kills; cycle++)); do
   if [ "$cycle" -gt 1 ]; then
     e2e_start_app
-    e2e_until 200 "no resume question after kill $((cycle - 1))" e2e_box
+    e2e_until 200 "no resume question after kill $((cycle - 1))" e2e_box >/dev/null
     if [ $((cycle % 5)) -eq 0 ]; then
       # A lap while the question is open, and killed before anyone answers it.
       e2e_send @ >/dev/null
@@ -60,7 +60,7 @@ for ((cycle = 1; cycle <= kills; cycle++)); do
 done
 
 e2e_start_app
-e2e_until 200 "no resume question after the last kill" e2e_box
+e2e_until 200 "no resume question after the last kill" e2e_box >/dev/null
 answer_yes
 win=$(e2e_main_window) || exit 1
 e2e_send @ >/dev/null
