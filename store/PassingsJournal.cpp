@@ -1,6 +1,8 @@
 #include "store/PassingsJournal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ constexpr char kMagic[2] = {'C', 'P'};
 // A file cut back holds this start's Opening entry only; it is cut once it holds this many
 // entries the database has, not at every lap, which would rewrite its first block each time.
 constexpr int64_t kCutBackEntries = 64;
+// One below the device thread's.
+constexpr int kWriterPriority = 4;
 
 void Put(std::string& out, std::size_t at, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
@@ -293,7 +297,19 @@ void PassingsJournal::CutBack() {
   if (::ftruncate(fd_, static_cast<off_t>(kEntrySize)) == 0) size_ = kEntrySize;
 }
 
+// The writer runs just below the device thread's real-time priority when the system grants it:
+// a passing reaches the page cache within a millisecond even while the processors are busy with
+// other work (a build, a video), which is what makes a kill right after it harmless.
+void PassingsJournal::AskPriority() {
+  sched_param param{};
+  param.sched_priority = std::max(sched_get_priority_min(SCHED_RR), kWriterPriority);
+  if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+  errno = 0;
+  (void)::nice(-5);  // an ordinary user may not: it then runs as any thread does
+}
+
 void PassingsJournal::Run() {
+  AskPriority();
   bool opened = OpenAndRead();
   bool openingWritten = false;
   std::unique_lock lock(mutex_);

@@ -112,6 +112,7 @@ class PassingsJournal {
   PassingsJournal(std::string path, uint64_t instance);
   uint64_t Push(Passing passing, bool device);
   void Run();
+  static void AskPriority();
   bool OpenAndRead();
   bool WriteAll(const std::string& bytes);
   void CutBack();

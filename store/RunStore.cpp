@@ -16,7 +16,7 @@ struct Job {
   RunChange change;
   int64_t id = 0;
   int64_t ms = 0;
-  std::optional<JournalMark> mark;
+  std::optional<JournalMark> mark = std::nullopt;
 };
 
 RunDatabase::Op OpOf(const Job& job) {
