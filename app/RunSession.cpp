@@ -384,9 +384,13 @@ void RunSession::OpenStore() {
   // unless a change comes first.
   QTimer::singleShot(0, store_.get(), &RunStore::Open);
   keeper_.Attach(store_.get());
+  // Every change says how far this start's passings are taken; only once the passings earlier
+  // starts left have been replayed does it say that those are held too.
   keeper_.SetMark([this]() -> std::optional<JournalMark> {
-    if (!marking_ || !journal_) return std::nullopt;
-    return journal_->TakenThrough();
+    if (!journal_) return std::nullopt;
+    JournalMark mark = journal_->TakenThrough();
+    mark.earlierHeld = marking_;
+    return mark;
   });
   connect(store_.get(), &RunStore::Opened, this, &RunSession::StoreOpened);
   // The database cannot be opened now: the laps go to a new run meanwhile.
@@ -414,8 +418,9 @@ void RunSession::StoreOpened(std::optional<StoredRun> run, std::vector<Passing> 
   storeAnswered_ = true;
   if (!replay.empty()) {
     const int before = run ? CountLaps(run->rows) : 0;
-    run = ReplayPassings(std::move(run), replay, settings_, store_.get(),
-                         journal_->TakenThrough());
+    JournalMark mark = journal_->TakenThrough();
+    mark.earlierHeld = true;
+    run = ReplayPassings(std::move(run), replay, settings_, store_.get(), mark);
     const int after = run ? CountLaps(run->rows) : 0;
     if (after > before)
       SetNotice(std::to_string(after - before) +
@@ -500,6 +505,10 @@ bool RunSession::DeleteRun(int64_t id) {
 }
 
 void RunSession::PrepareToQuit() {
+  // Laps still held for the database's answer go to the run in the window and end with it; a
+  // run the database kept unfinished stays offered at the next start.
+  storeAnswered_ = true;
+  ReleaseLaps();
   keeper_.Persist(sw_, settings_);
   keeper_.EndForQuit();
 }

@@ -234,7 +234,7 @@ class RunSession : public QObject, private StopwatchHost {
     bool command;  // the Start command, which is a lap now
   };
   std::vector<HeldPress> heldPresses_;
-  // The journal's passings the database lacked are replayed: changes now say how far it holds.
+  // The passings earlier starts left in the journal are replayed: changes now say so.
   bool marking_ = false;
   bool storeAnswered_ = false;
   std::string storeNotice_;  // the database's fault notice, until it catches up

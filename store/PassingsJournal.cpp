@@ -195,7 +195,7 @@ JournalMark PassingsJournal::TakenThrough() const {
   std::lock_guard lock(mutex_);
   uint64_t through = lastSeq_;
   for (const Untaken& u : untaken_) through = std::min(through, u.seq - 1);
-  return {instance_, through};
+  return {instance_, through, false};
 }
 
 std::vector<Passing> PassingsJournal::Earlier() {
@@ -206,7 +206,7 @@ std::vector<Passing> PassingsJournal::Earlier() {
 
 void PassingsJournal::Held(JournalMark mark) {
   std::lock_guard lock(mutex_);
-  if (mark.instance != instance_ || mark.seq < held_.seq) return;
+  if (mark.instance != instance_ || !mark.earlierHeld || mark.seq < held_.seq) return;
   held_ = mark;
   if (held_.seq >= lastWrittenSeq_ && size_ >= kCutBackEntries * static_cast<int64_t>(kEntrySize)) {
     cutWanted_ = true;
@@ -354,22 +354,27 @@ void PassingsJournal::Run() {
 }
 
 std::vector<Passing> PassingsJournal::NotHeld(const std::vector<Passing>& earlier,
-                                              std::optional<JournalMark> mark) {
-  // Everything before the marked start's Opening entry was replayed by that start, which wrote
-  // the replay before its mark.
+                                              const std::vector<JournalMark>& marks) {
+  // Everything before the Opening entry of a start that replayed what came before it is held.
   std::size_t from = 0;
-  if (mark) {
+  for (const JournalMark& mark : marks) {
+    if (!mark.earlierHeld) continue;
     for (std::size_t i = 0; i < earlier.size(); ++i)
-      if (earlier[i].kind == Passing::Kind::Opening && earlier[i].instance == mark->instance)
-        from = i;
+      if (earlier[i].kind == Passing::Kind::Opening && earlier[i].instance == mark.instance)
+        from = std::max(from, i);
   }
+  const auto held = [&](const Passing& p) {
+    return std::any_of(marks.begin(), marks.end(), [&](const JournalMark& m) {
+      return m.instance == p.instance && p.seq <= m.seq;
+    });
+  };
   std::vector<Passing> left;
   std::map<std::pair<uint64_t, uint64_t>, bool> seen;  // an entry written twice after a retry
   std::vector<uint64_t> starts;
   for (std::size_t i = from; i < earlier.size(); ++i) {
     const Passing& p = earlier[i];
     if (p.kind == Passing::Kind::Opening) continue;
-    if (mark && p.instance == mark->instance && p.seq <= mark->seq) continue;
+    if (held(p)) continue;
     if (!seen.emplace(std::pair{p.instance, p.seq}, true).second) continue;
     if (std::find(starts.begin(), starts.end(), p.instance) == starts.end())
       starts.push_back(p.instance);

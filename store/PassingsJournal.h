@@ -32,11 +32,14 @@ struct Passing {
   bool operator==(const Passing&) const = default;
 };
 
-// How far the run database has caught up: every passing of `instance` up to `seq`, and every
-// passing of the starts before it, is in the database's runs.
+// How far the run database has caught up with one start: every passing of `instance` up to
+// `seq` is in the database's runs, and, once `earlierHeld`, so is every passing of the starts
+// before it (that start replayed them). A start writes its mark from its first change on, before
+// it has replayed anything; the marks of the starts before it stay until it has.
 struct JournalMark {
   uint64_t instance = 0;
   uint64_t seq = 0;
+  bool earlierHeld = false;
   bool operator==(const JournalMark&) const = default;
 };
 
@@ -84,7 +87,7 @@ class PassingsJournal {
   // (for the store's thread, never the window's).
   std::vector<Passing> Earlier();
   // The database holds this much now: the file can be cut back once it holds all that was
-  // written.
+  // written, the earlier starts' passings included.
   void Held(JournalMark mark);
   // Flushes the file to the disk; from the store's thread.
   void Sync();
@@ -101,7 +104,7 @@ class PassingsJournal {
   // The passings of `earlier` the database does not hold by `mark`, in the order to replay them:
   // start by start, by stamp within a start.
   static std::vector<Passing> NotHeld(const std::vector<Passing>& earlier,
-                                      std::optional<JournalMark> mark);
+                                      const std::vector<JournalMark>& marks);
 
   // On-disk form of one entry, for the tests.
   static constexpr std::size_t kEntrySize = 48;

@@ -100,6 +100,7 @@ void RunDatabase::Close() {
   putRow_.reset();
   dropRows_.reset();
   putMark_.reset();
+  dropMarks_.reset();
   if (db_.isValid()) {
     db_.close();
     db_ = QSqlDatabase();
@@ -232,8 +233,7 @@ bool RunDatabase::MakeSchema() {
           " PRIMARY KEY (run, idx)) WITHOUT ROWID") &&
       Exec(
           "CREATE TABLE IF NOT EXISTS passings_held ("
-          " id INTEGER PRIMARY KEY CHECK (id = 0), instance INTEGER NOT NULL,"
-          " seq INTEGER NOT NULL)");
+          " instance INTEGER PRIMARY KEY, seq INTEGER NOT NULL, earlier_held INTEGER NOT NULL)");
   made = made && Exec("PRAGMA user_version=2");
   if (!made || !db_.commit()) {
     db_.rollback();
@@ -255,8 +255,11 @@ bool RunDatabase::Prepare() {
   dropRows_.emplace(db_);
   dropRows_->prepare(QStringLiteral("DELETE FROM laps WHERE run = ? AND idx >= ?"));
   putMark_.emplace(db_);
+  dropMarks_.emplace(db_);
   return putMark_->prepare(QStringLiteral(
-      "INSERT OR REPLACE INTO passings_held (id, instance, seq) VALUES (0, ?, ?)"));
+             "INSERT OR REPLACE INTO passings_held (instance, seq, earlier_held)"
+             " VALUES (?, ?, ?)")) &&
+         dropMarks_->prepare(QStringLiteral("DELETE FROM passings_held WHERE instance <> ?"));
 }
 
 void RunDatabase::NoteError(const QSqlQuery& query) {
@@ -289,8 +292,15 @@ bool RunDatabase::Apply(const std::vector<Op>& ops) {
   if (ok && mark) {
     putMark_->addBindValue(static_cast<qint64>(mark->instance));
     putMark_->addBindValue(static_cast<qint64>(mark->seq));
+    putMark_->addBindValue(mark->earlierHeld ? 1 : 0);
     ok = putMark_->exec();
     if (!ok) NoteError(*putMark_);
+    // A start that holds what came before it makes the marks of the starts before it needless.
+    if (ok && mark->earlierHeld) {
+      dropMarks_->addBindValue(static_cast<qint64>(mark->instance));
+      ok = dropMarks_->exec();
+      if (!ok) NoteError(*dropMarks_);
+    }
   }
   if (ok && db_.commit()) return true;
   if (db_.lastError().isValid()) lastError_ = db_.lastError().text().toStdString();
@@ -319,14 +329,17 @@ bool RunDatabase::Delete(int64_t id) {
   return Apply({op});
 }
 
-std::optional<JournalMark> RunDatabase::Mark() {
-  if (!open_) return std::nullopt;
+std::vector<JournalMark> RunDatabase::Marks() {
+  std::vector<JournalMark> marks;
+  if (!open_) return marks;
   QSqlQuery query(db_);
-  if (!query.exec(QStringLiteral("SELECT instance, seq FROM passings_held WHERE id = 0")) ||
-      !query.next())
-    return std::nullopt;
-  return JournalMark{static_cast<uint64_t>(query.value(0).toLongLong()),
-                     static_cast<uint64_t>(query.value(1).toLongLong())};
+  if (!query.exec(QStringLiteral("SELECT instance, seq, earlier_held FROM passings_held")))
+    return marks;
+  while (query.next())
+    marks.push_back({static_cast<uint64_t>(query.value(0).toLongLong()),
+                     static_cast<uint64_t>(query.value(1).toLongLong()),
+                     query.value(2).toInt() != 0});
+  return marks;
 }
 
 bool RunDatabase::WriteRun(const RunChange& change) {

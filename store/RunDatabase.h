@@ -54,8 +54,8 @@ class RunDatabase {
   bool Write(const RunChange& change);
   bool End(int64_t id, int64_t endedMs);
   bool Delete(int64_t id);
-  // How far the passings journal is held; none before the first mark.
-  std::optional<JournalMark> Mark();
+  // How far the passings journal is held, one mark per start that wrote one.
+  std::vector<JournalMark> Marks();
 
   std::optional<StoredRun> Load(int64_t id);
   // The runs that were not ended, newest first.
@@ -84,7 +84,7 @@ class RunDatabase {
   bool open_ = false;
   std::string lastError_;
   int lastCode_ = 0;  // SQLite's primary result code of the last failed statement
-  std::optional<QSqlQuery> putRun_, putRow_, dropRows_, putMark_;
+  std::optional<QSqlQuery> putRun_, putRow_, dropRows_, putMark_, dropMarks_;
 };
 
 }  // namespace corvalen

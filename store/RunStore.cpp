@@ -78,7 +78,7 @@ struct RunStore::State {
     if (!ids.empty()) unfinished = db.Load(ids.front());
     for (std::size_t i = 1; i < ids.size(); ++i) db.End(ids[i], 0);
     std::vector<Passing> replay;
-    if (journal) replay = PassingsJournal::NotHeld(journal->Earlier(), db.Mark());
+    if (journal) replay = PassingsJournal::NotHeld(journal->Earlier(), db.Marks());
     Post([run = std::move(unfinished), replay = std::move(replay)](RunStore& s) mutable {
       emit s.Opened(std::move(run), std::move(replay));
     });

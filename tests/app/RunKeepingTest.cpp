@@ -270,6 +270,31 @@ class RunKeepingTest : public QObject {
     QCOMPARE(ui.questions[1], ui.questions[0]);  // replayed once, not again
   }
 
+  // A lap taken before the database answered, then Quit: the lap goes to the run in the window,
+  // which ends with the program, so the next start offers nothing (and replays nothing).
+  void aQuitWhileLapsAreHeldEndsTheirRun() {
+    dir = std::make_unique<TempDir>();
+    Settings initial;
+    DefaultParameters(initial);
+    initial.SaveFolder = dir->Path();
+    dir->Write("lap.cfg", FormatParameters(initial));
+    services.programFolder = dir->Path();
+    services.keepRuns = true;
+    session = std::make_unique<RunSession>(services);
+    session->SetUi(&ui);
+    session->StartUp();
+    QVERIFY(session->HoldingLaps());
+    LapAt(100000, 0);
+    LapAt(101000, 1000);
+    session->PrepareToQuit();
+    QCOMPARE(session->Watch().Table().Count(), 3);
+    Settle();
+    session.reset();
+    Start();
+    QCOMPARE(ui.questions.size(), std::size_t{0});
+    QCOMPARE(session->Watch().State(), RunState::Ready);
+  }
+
   // Laps that come while the question is open wait for the answer and go to the run chosen: the
   // resumed one, or a new one.
   void lapsDuringTheQuestionGoToTheRunChosen_data() {

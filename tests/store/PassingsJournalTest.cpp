@@ -114,7 +114,7 @@ TEST(PassingsJournal, ATornTailIsCutOffAndTheNextEntriesFollowWhole) {
 struct NotHeldCase {
   const char* name;
   std::vector<Passing> earlier;
-  std::optional<JournalMark> mark;
+  std::vector<JournalMark> marks;
   std::vector<std::pair<uint64_t, uint64_t>> want;  // instance, seq, in replay order
 };
 
@@ -123,7 +123,7 @@ class NotHeld : public testing::TestWithParam<NotHeldCase> {};
 TEST_P(NotHeld, IsWhatTheDatabaseLacksInStampOrder) {
   const NotHeldCase& c = GetParam();
   std::vector<std::pair<uint64_t, uint64_t>> got;
-  for (const Passing& p : PassingsJournal::NotHeld(c.earlier, c.mark))
+  for (const Passing& p : PassingsJournal::NotHeld(c.earlier, c.marks))
     got.emplace_back(p.instance, p.seq);
   EXPECT_EQ(got, c.want);
 }
@@ -133,39 +133,46 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         NotHeldCase{"NoMarkYet",
                     {Opening(5), Entry(5, 1, 10), Entry(5, 2, 20)},
-                    std::nullopt,
+                    {},
                     {{5, 1}, {5, 2}}},
         NotHeldCase{"MarkedPartWay",
                     {Opening(5), Entry(5, 1, 10), Entry(5, 2, 20), Entry(5, 3, 30)},
-                    JournalMark{5, 2},
+                    {{5, 2, true}},
                     {{5, 3}}},
-        NotHeldCase{"AllHeld", {Opening(5), Entry(5, 1, 10)}, JournalMark{5, 1}, {}},
+        NotHeldCase{"AllHeld", {Opening(5), Entry(5, 1, 10)}, {{5, 1, true}}, {}},
         // The marked start replayed what came before its Opening entry.
         NotHeldCase{"EarlierStartsReplayedByTheMarkedOne",
                     {Opening(4), Entry(4, 1, 10), Opening(5), Entry(5, 1, 7), Opening(6),
                      Entry(6, 1, 3)},
-                    JournalMark{5, 0},
+                    {{5, 0, true}},
                     {{5, 1}, {6, 1}}},
+        // A start that wrote its own laps but had not replayed the earlier start's yet: those
+        // stay to be replayed, and what the earlier start's own mark held stays held.
+        NotHeldCase{"ReplayNotYetWritten",
+                    {Opening(4), Entry(4, 1, 10), Entry(4, 2, 20), Opening(5), Entry(5, 1, 7),
+                     Entry(5, 2, 9)},
+                    {{4, 1, true}, {5, 1, false}},
+                    {{4, 2}, {5, 2}}},
         // A start that never wrote a mark: its passings and those of the starts after it.
         NotHeldCase{"TwoStartsKilledBeforeTheirFirstCommit",
                     {Opening(4), Entry(4, 1, 10), Opening(5), Entry(5, 1, 90), Opening(6),
                      Entry(6, 1, 3)},
-                    JournalMark{4, 1},
+                    {{4, 1, true}},
                     {{5, 1}, {6, 1}}},
         // A press is recorded when the window takes it, after device events stamped later.
         NotHeldCase{"ByStampWithinAStart",
                     {Opening(5), Entry(5, 1, 100), Entry(5, 2, 300),
                      Entry(5, 3, 200, Passing::Kind::Press, 0)},
-                    std::nullopt,
+                    {},
                     {{5, 1}, {5, 3}, {5, 2}}},
         NotHeldCase{"AcrossTheTickWrap",
                     {Opening(5), Entry(5, 1, 0xfffffff0u), Entry(5, 2, 0x10)},
-                    std::nullopt,
+                    {},
                     {{5, 1}, {5, 2}}},
         // A batch written again after a full disk took part of it.
         NotHeldCase{"WrittenTwice",
                     {Opening(5), Entry(5, 1, 10), Entry(5, 1, 10), Entry(5, 2, 20)},
-                    std::nullopt,
+                    {},
                     {{5, 1}, {5, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -174,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PassingsJournal, TakenThroughIsTheLastPassingActedOnWithNoneBeforeItWaiting) {
   test::TempDir dir;
   auto journal = PassingsJournal::Start(dir.File("corvalen.passings"), 9);
-  EXPECT_EQ(journal->TakenThrough(), (JournalMark{9, 0}));
+  EXPECT_EQ(journal->TakenThrough(), (JournalMark{9, 0, false}));
   journal->Record(Byte('@', 10, 1));  // 1: its port is closed before it is taken
   journal->Record(Byte('@', 20, 2));  // 2
   const uint64_t press = journal->RecordPress(25, 0);  // 3
@@ -200,11 +207,12 @@ TEST(PassingsJournal, IsCutBackOnceTheDatabaseHoldsIt) {
   for (uint32_t i = 1; i <= 100; ++i) journal->Record(Byte('@', i * 1000));
   ASSERT_TRUE(journal->WaitWritten(kDiskWaitMs));
   EXPECT_EQ(dir.Read("corvalen.passings").size(), 101 * PassingsJournal::kEntrySize);
-  journal->Held({21, 60});
-  journal->Held({22, 100});  // another start's mark is not this one's to act on
+  journal->Held({21, 60, true});
+  journal->Held({22, 100, true});  // another start's mark is not this one's to act on
+  journal->Held({21, 100, false});  // the earlier starts' passings are not held yet
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(dir.Read("corvalen.passings").size(), 101 * PassingsJournal::kEntrySize);
-  journal->Held({21, 100});
+  journal->Held({21, 100, true});
   for (int i = 0; i < kDiskWaitMs / 10 &&
                   dir.Read("corvalen.passings").size() != PassingsJournal::kEntrySize;
        ++i)
@@ -216,7 +224,7 @@ TEST(PassingsJournal, IsCutBackOnceTheDatabaseHoldsIt) {
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].kind, Passing::Kind::Opening);
   EXPECT_EQ(back[0].instance, 21u);
-  EXPECT_EQ(PassingsJournal::NotHeld(back, JournalMark{21, 100}).size(), 1u);
+  EXPECT_EQ(PassingsJournal::NotHeld(back, {{21, 100, true}}).size(), 1u);
 }
 
 }  // namespace

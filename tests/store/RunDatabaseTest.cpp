@@ -280,18 +280,25 @@ TEST(RunDatabase, KeepsTheJournalMarkWithTheChanges) {
   test::TempDir dir;
   RunDatabase db(dir.File("corvalen.db"));
   ASSERT_TRUE(db.Open("x").open);
-  EXPECT_FALSE(db.Mark());
+  EXPECT_TRUE(db.Marks().empty());
   RunDatabase::Op write;
   write.change = Whole(SampleRun(1, 1));
-  write.mark = JournalMark{7, 3};
+  write.mark = JournalMark{6, 9, true};
+  ASSERT_TRUE(db.Apply({write}));
+  // The next start, before its replay: both marks stay.
+  write.mark = JournalMark{7, 3, false};
   RunDatabase::Op end;
   end.kind = RunDatabase::Op::Kind::End;
   end.id = 1;
   end.ms = 5;
-  end.mark = JournalMark{7, 4};
+  end.mark = JournalMark{7, 4, false};
   ASSERT_TRUE(db.Apply({write, end}));
-  EXPECT_EQ(db.Mark(), (JournalMark{7, 4}));
+  EXPECT_EQ(db.Marks(), (std::vector<JournalMark>{{6, 9, true}, {7, 4, false}}));
   EXPECT_TRUE(db.Unfinished().empty());
+  // Once it has replayed, its mark is the only one needed.
+  write.mark = JournalMark{7, 5, true};
+  ASSERT_TRUE(db.Apply({write}));
+  EXPECT_EQ(db.Marks(), (std::vector<JournalMark>{{7, 5, true}}));
 }
 
 // A later schema is not this build's to change: left as it is, said once.
