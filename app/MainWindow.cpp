@@ -28,6 +28,7 @@
 #include "app/QuitWaitDialog.h"
 #include "app/ReadOut.h"
 #include "app/ResetQuestion.h"
+#include "app/ResumeQuestion.h"
 #include "app/SerialDeviceChoices.h"
 #include "base/DesignUi.h"
 #include "engine/EventTick.h"
@@ -288,10 +289,7 @@ void MainWindow::AnswerReset(bool yes) {
 void MainWindow::FocusLapButton() { lapButton_->setFocus(); }
 
 bool MainWindow::AskResume(const std::string& question) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Corvalen"), Local(question),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.setObjectName(QStringLiteral("resumeQuestion"));
-  box.setDefaultButton(QMessageBox::Yes);
+  ResumeQuestion box(Local(question), RunSession::kResumeAnswerSeconds, this);
   return KeepTicking(session_, [&] { return box.exec(); }) == QMessageBox::Yes;
 }
 

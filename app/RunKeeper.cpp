@@ -27,7 +27,7 @@ void RunKeeper::Persist(Stopwatch& sw, const Settings& settings) {
   const LapTable& table = sw.Table();
   change.rows.reserve(static_cast<std::size_t>(changed.last - changed.first + 1));
   for (int i = changed.first; i <= changed.last; ++i) change.rows.push_back(table.Row(i));
-  store_->Write(std::move(change));
+  store_->Write(std::move(change), MarkNow());
 }
 
 RunHeader RunKeeper::Header(const Stopwatch& sw, const Settings& settings) {
@@ -82,15 +82,23 @@ void RunKeeper::PutBack(StoredRun run, bool resume, Stopwatch& sw, Settings& set
   sw.Selection().TakeChangedRows();
   if (!store_) return;
   const LapTable& table = sw.Table();
-  store_->Write({Header(sw, settings), table.Last(), {table.Row(table.Last())}});
+  store_->Write({Header(sw, settings), table.Last(), {table.Row(table.Last())}}, MarkNow());
+}
+
+StoredRun RunKeeper::Snapshot(const Stopwatch& sw, const Settings& settings) {
+  StoredRun run;
+  run.header = Header(sw, settings);
+  const LapTable& table = sw.Table();
+  for (int i = 0; i < table.Count(); ++i) run.rows.push_back(table.Row(i));
+  return run;
 }
 
 void RunKeeper::EndForQuit() {
-  if (runId_ != 0 && store_) store_->End(runId_, NowMs());
+  if (runId_ != 0 && store_) store_->End(runId_, NowMs(), MarkNow());
 }
 
 void RunKeeper::EndRun() {
-  if (runId_ != 0 && store_) store_->End(runId_, NowMs());
+  if (runId_ != 0 && store_) store_->End(runId_, NowMs(), MarkNow());
   runId_ = 0;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "app/RunClock.h"
 #include "engine/Stopwatch.h"
@@ -18,6 +20,9 @@ class RunKeeper {
 
   // None: nothing is kept (the rows changed are still taken, so nothing piles up).
   void Attach(RunStore* store) { store_ = store; }
+  // How far the passings journal is held once a change is written; asked at each change.
+  using Mark = std::function<std::optional<JournalMark>()>;
+  void SetMark(Mark mark) { mark_ = std::move(mark); }
 
   // After every operation on the run. A run starts being kept at its start and stops at a
   // Clear, which ends it in the database and leaves its rows there.
@@ -35,6 +40,9 @@ class RunKeeper {
   // and its next change makes it unfinished again.
   void EndForQuit();
 
+  // The run as the database will hold it once what was handed over is written.
+  StoredRun Snapshot(const Stopwatch& sw, const Settings& settings);
+
   int64_t CurrentId() const { return runId_; }
   // The run of the given id is no longer kept (deleted).
   bool Keeps(int64_t id) const { return runId_ != 0 && runId_ == id; }
@@ -42,9 +50,11 @@ class RunKeeper {
  private:
   int64_t NowMs() { return clock_.Now().toMSecsSinceEpoch(); }
   RunHeader Header(const Stopwatch& sw, const Settings& settings);
+  std::optional<JournalMark> MarkNow() const { return mark_ ? mark_() : std::nullopt; }
 
   RunClock& clock_;
   RunStore* store_ = nullptr;
+  Mark mark_;
   int64_t runId_ = 0;
   int64_t startedMs_ = 0;
 };

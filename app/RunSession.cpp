@@ -6,6 +6,7 @@
 
 #include "app/LocalTime.h"
 #include "app/MinimumLapSetting.h"
+#include "app/PassingsReplay.h"
 #include "base/AtomicFile.h"
 #include "base/LocalText.h"
 #include "base/PathText.h"
@@ -33,8 +34,14 @@ RunSession::RunSession(const Services& services, QObject* parent)
   connect(this, &RunSession::Changed, this, [this] { keeper_.Persist(sw_, settings_); });
 }
 
-// The device chain stops with its member, before the saver finishes the last saves.
-RunSession::~RunSession() { displayTimer_.stop(); }
+// The device chain stops first, so that no passing comes after the journal's last write; the
+// store finishes (or gives up on) the database before the journal ends.
+RunSession::~RunSession() {
+  displayTimer_.stop();
+  devices_.Stop();
+  store_.reset();
+  if (journal_) journal_->Stop(writesAbandoned_ ? 0 : static_cast<int>(RunStore::kRetry.count()));
+}
 
 void RunSession::StartUp() {
   settings_.ProgramFolder = services_.programFolder;
@@ -51,7 +58,18 @@ void RunSession::StartUp() {
   emit WordsChanged();
   devices_.ReadPorts(true);
   devices_.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
-  devices_.SetHooks({nullptr, [this] { WakeForDeviceEvents(); }});
+  if (services_.keepRuns) {
+    // Every passing is in the journal from the first one on; the laps wait for the database's
+    // answer, which may bring back a run they belong to.
+    journal_ = PassingsJournal::Start(settings_.ProgramFolder + "corvalen.passings",
+                                      PassingsJournal::NewInstance());
+    holdingLaps_ = true;
+  }
+  DeviceEventHooks hooks;
+  if (journal_)
+    hooks.stamped = [journal = journal_](const DeviceEvent& event) { journal->Record(event); };
+  hooks.queued = [this] { WakeForDeviceEvents(); };
+  devices_.SetHooks(std::move(hooks));
   devicesRun_ = devices_.Start();
   OpenStore();
   startedUp_ = true;
@@ -78,16 +96,19 @@ void RunSession::DisplayTick() {
   --tickDepth_;
 }
 
-void RunSession::TakeLap(uint32_t tick) {
-  TakeDeviceEvents(tick);
-  emit Changed();
-}
-
+// The one place device events are taken: not while the start decides which run they go to.
+// Each event taken is marked in the journal as soon as it has been acted on, so that the
+// database's next change says it holds it.
 bool RunSession::TakeDeviceEvents(std::optional<uint32_t> pressTick) {
+  if (holdingLaps_) return false;
   bool took = false;
+  std::optional<DeviceEvent> acted;
   sw_.TakeDeviceEvents(
-      [this, &took](DeviceEvent& event) {
+      [this, &took, &acted](DeviceEvent& event) {
+        if (acted && journal_) journal_->Taken(*acted);
         const bool next = devices_.NextEvent(event);
+        if (next) acted = event;
+        else acted.reset();
         took = took || next;
         return next;
       },
@@ -109,8 +130,48 @@ void RunSession::WakeForDeviceEvents() {
       Qt::QueuedConnection);
 }
 
-void RunSession::Start() {
-  sw_.Start();
+void RunSession::TakeDeviceEvent(const DeviceEvent& event) {
+  sw_.ActOnDeviceEvent(event);
+  if (journal_) journal_->Taken(event);
+}
+
+void RunSession::TakeLap(uint32_t tick) { CaptureNow(tick, false); }
+
+// The Start command is a lap now.
+void RunSession::Start() { CaptureNow(Tick(), true); }
+
+// A press is journalled first; it goes after the device events stamped before it.
+void RunSession::CaptureNow(uint32_t tick, bool command) {
+  const uint64_t seq = journal_ ? journal_->RecordPress(tick, WallMsAt(tick)) : 0;
+  if (holdingLaps_) {
+    heldPresses_.push_back({tick, seq, command});
+    return;
+  }
+  TakeDeviceEvents(tick);
+  if (seq) journal_->TakenPress(seq);
+  emit Changed();
+}
+
+int64_t RunSession::WallMsAt(uint32_t tick) {
+  return services_.clock->Now().toMSecsSinceEpoch() - TickDiff(Tick(), tick);
+}
+
+// The presses and the device events held meanwhile, merged by their stamps.
+void RunSession::ReleaseLaps() {
+  if (!holdingLaps_) return;
+  holdingLaps_ = false;
+  const std::vector<HeldPress> presses = std::move(heldPresses_);
+  heldPresses_.clear();
+  DeviceEvent event;
+  bool waiting = devices_.NextEvent(event);
+  for (const HeldPress& press : presses) {
+    for (; waiting && TickDiff(press.tick, event.tick) >= 0; waiting = devices_.NextEvent(event))
+      TakeDeviceEvent(event);
+    sw_.LapCapture(press.tick);
+    if (press.seq) journal_->TakenPress(press.seq);
+  }
+  if (waiting) TakeDeviceEvent(event);
+  TakeDeviceEvents();
   emit Changed();
 }
 
@@ -385,13 +446,29 @@ void RunSession::DismissNotice() { SetNotice({}); }
 void RunSession::OpenStore() {
   if (!services_.keepRuns) return;
   store_ = std::make_unique<RunStore>(settings_.ProgramFolder + "corvalen.db",
-                                      [stamp = FileStampNow()] { return stamp; });
+                                      [stamp = FileStampNow()] { return stamp; }, journal_);
   // Loading the database driver and opening the file would share the processors with the
   // window's start; they wait for the first turn of the event loop (the window is up by then),
   // unless a change comes first.
   QTimer::singleShot(0, store_.get(), &RunStore::Open);
   keeper_.Attach(store_.get());
-  connect(store_.get(), &RunStore::Opened, this, &RunSession::OfferResume);
+  // Every change says how far this start's passings are taken; only once the passings earlier
+  // starts left have been replayed does it say that those are held too.
+  keeper_.SetMark([this]() -> std::optional<JournalMark> {
+    if (!journal_) return std::nullopt;
+    JournalMark mark = journal_->TakenThrough();
+    mark.earlierHeld = marking_;
+    return mark;
+  });
+  connect(store_.get(), &RunStore::Opened, this, &RunSession::StoreOpened);
+  // The database cannot be opened now: the laps go to a new run meanwhile.
+  connect(store_.get(), &RunStore::Waiting, this, [this] {
+    storeAnswered_ = true;
+    ReleaseLaps();
+  });
+  QTimer::singleShot(kResumeHoldMs, this, [this] {
+    if (!storeAnswered_) ReleaseLaps();
+  });
   connect(store_.get(), &RunStore::Loaded, this, &RunSession::ShowOpenedRun);
   connect(store_.get(), &RunStore::Listed, this, &RunSession::RunsListed);
   connect(store_.get(), &RunStore::Notice, this, [this](const std::string& text) {
@@ -401,6 +478,26 @@ void RunSession::OpenStore() {
   connect(store_.get(), &RunStore::CaughtUp, this, [this] {
     if (notice_ == storeNotice_) DismissNotice();
   });
+}
+
+// The passings the database lacks go into the run they belong to before anything else; then
+// that run is offered, and the laps held meanwhile go to the run chosen.
+void RunSession::StoreOpened(std::optional<StoredRun> run, std::vector<Passing> replay) {
+  storeAnswered_ = true;
+  if (!replay.empty()) {
+    const int before = run ? CountLaps(run->rows) : 0;
+    JournalMark mark = journal_->TakenThrough();
+    mark.earlierHeld = true;
+    run = ReplayPassings(std::move(run), replay, settings_, store_.get(), mark);
+    const int after = run ? CountLaps(run->rows) : 0;
+    if (after > before)
+      SetNotice(std::to_string(after - before) +
+                (after - before == 1 ? " lap" : " laps") +
+                " the program had not kept before it ended came back from the passings journal.");
+  }
+  marking_ = true;
+  OfferResume(std::move(run));
+  ReleaseLaps();
 }
 
 // A run the program did not end (a crash, a power cut, a kill) is offered back, unless a run
@@ -476,6 +573,10 @@ bool RunSession::DeleteRun(int64_t id) {
 }
 
 void RunSession::PrepareToQuit() {
+  // Laps still held for the database's answer go to the run in the window and end with it; a
+  // run the database kept unfinished stays offered at the next start.
+  storeAnswered_ = true;
+  ReleaseLaps();
   keeper_.Persist(sw_, settings_);
   keeper_.EndForQuit();
 }

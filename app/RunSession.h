@@ -45,7 +45,8 @@ class RunSession : public QObject, private StopwatchHost {
     // Ends an open reset question as if its button had been pressed.
     virtual void AnswerReset(bool yes) = 0;
     virtual void FocusLapButton() = 0;
-    // Asks whether to resume a run the program did not end; true for Yes, the default.
+    // Asks whether to resume a run the program did not end; true for Yes, the default. The
+    // question answers Yes by itself after kResumeAnswerSeconds.
     virtual bool AskResume(const std::string& question) { return !question.empty(); }
   };
 
@@ -67,6 +68,11 @@ class RunSession : public QObject, private StopwatchHost {
 
   // Every 100 ms: the read-outs, the alarm and the device events.
   static constexpr int kDisplayTickMs = 100;
+  // An unattended pit wall keeps its run: the resume question says Yes by itself after this.
+  static constexpr int kResumeAnswerSeconds = 15;
+  // The laps wait for the run database's answer at the start at most this long; a run kept in
+  // a database that answers later is kept ended, and its laps are not lost.
+  static constexpr int kResumeHoldMs = 10000;
 
   explicit RunSession(const Services& services, QObject* parent = nullptr);
   ~RunSession() override;
@@ -142,6 +148,11 @@ class RunSession : public QObject, private StopwatchHost {
   // the window's notice line rather than in a box that would stand between the operator and the
   // LAP button. Empty when there is nothing to say; a newer notice replaces the one shown.
   const std::string& Notice() const { return notice_; }
+  // Laps (device events and presses) are held while the start decides which run they go to:
+  // the one the database kept, once its passings are replayed and the racer answered, or a new
+  // one.
+  bool HoldingLaps() const { return holdingLaps_; }
+  PassingsJournal* Journal() { return journal_.get(); }
   void DismissNotice();
 
   // The runs kept in the run database. The list and a run arrive later (RunsListed, Changed):
@@ -203,7 +214,14 @@ class RunSession : public QObject, private StopwatchHost {
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
   void OpenStore();
+  void StoreOpened(std::optional<StoredRun> run, std::vector<Passing> replay);
   void OfferResume(std::optional<StoredRun> run);
+  // Where the session takes device events: none while laps are held.
+  void TakeDeviceEvent(const DeviceEvent& event);
+  void CaptureNow(uint32_t tick, bool command);
+  // The held laps go to the run now in the window, in stamp order.
+  void ReleaseLaps();
+  int64_t WallMsAt(uint32_t tick);
   void ShowOpenedRun(std::optional<StoredRun> run);
 
   // The saver's writer; it makes `folder` when the first file goes there.
@@ -219,8 +237,19 @@ class RunSession : public QObject, private StopwatchHost {
   std::unique_ptr<LapFileSaver> saver_;
   // Lines handed to the saver and lines on disk, by path: what a quit now would leave out.
   std::map<std::string, std::size_t> linesHanded_, linesWritten_;
+  std::shared_ptr<PassingsJournal> journal_;
   std::unique_ptr<RunStore> store_;
   RunKeeper keeper_{*services_.clock};
+  bool holdingLaps_ = false;
+  struct HeldPress {
+    uint32_t tick;
+    uint64_t seq;
+    bool command;  // the Start command, which is a lap now
+  };
+  std::vector<HeldPress> heldPresses_;
+  // The passings earlier starts left in the journal are replayed: changes now say so.
+  bool marking_ = false;
+  bool storeAnswered_ = false;
   std::string storeNotice_;  // the database's fault notice, until it catches up
   int64_t openingRun_ = 0;
   bool writesAbandoned_ = false;

@@ -96,6 +96,8 @@ void RunDatabase::Close() {
   putRun_.reset();
   putRow_.reset();
   dropRows_.reset();
+  putMark_.reset();
+  dropMarks_.reset();
   if (db_.isValid()) {
     db_.close();
     db_ = QSqlDatabase();
@@ -108,6 +110,7 @@ bool RunDatabase::Exec(const char* sql) {
   QSqlQuery query(db_);
   if (query.exec(QString::fromLatin1(sql))) return true;
   lastError_ = query.lastError().text().toStdString();
+  lastCode_ = NativeCode(query.lastError());
   return false;
 }
 
@@ -119,8 +122,9 @@ RunDatabase::Opening RunDatabase::Open(const std::string& stamp) {
     return opening;
   }
   if (health == Health::InUse) {
+    opening.retry = true;
     opening.notice = "The run database '" + path_ +
-                     "' is in use by another program: this run is not kept in it.";
+                     "' is in use by another program: the run is held until it can be written.";
     return opening;
   }
   if (health == Health::Newer) {
@@ -128,9 +132,19 @@ RunDatabase::Opening RunDatabase::Open(const std::string& stamp) {
                      "' was made by a newer version of the program: runs are not kept in it.";
     return opening;
   }
+  if (health == Health::Unusable) {
+    // A full disk, a file that may not be written, an I/O error: the file is whole, only this
+    // moment is wrong.
+    opening.retry = true;
+    opening.notice = "The run database '" + path_ +
+                     "' cannot be opened now: the run is held until it can be written. (" +
+                     lastError_ + ")";
+    return opening;
+  }
 
-  // Damaged or unreadable: it goes aside whole (with its journal), dated, for whoever wants to
-  // look into it; the lap data files are separate and stay as they are.
+  // Damaged: it goes aside whole (with its journal), dated, for whoever wants to look into it;
+  // the lap data files are separate and stay as they are.
+  Close();
   std::string stem = path_;
   if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".db") == 0) stem.resize(stem.size() - 3);
   std::string aside = stem + ".damaged-" + stamp + ".db";
@@ -144,10 +158,12 @@ RunDatabase::Opening RunDatabase::Open(const std::string& stamp) {
   std::rename((path_ + "-wal").c_str(), (aside + "-wal").c_str());
   ::unlink((path_ + "-shm").c_str());
 
-  opening.open = TryOpen() == Health::Good;
+  const Health again = TryOpen();
+  opening.open = again == Health::Good;
+  opening.retry = again == Health::Unusable || again == Health::InUse;
   opening.notice = "The run database could not be read; it was moved aside as '" + aside + "'. " +
                    (opening.open ? "A new one has been made; timing goes on."
-                                 : "A new one cannot be made: runs are not kept.");
+                                 : "A new one cannot be made now: the run is held until it can.");
   return opening;
 }
 
@@ -187,14 +203,19 @@ RunDatabase::Health RunDatabase::TryOpen() {
   query.finish();
   // A file from a newer program is not ours to change.
   if (version > kSchemaVersion) return Health::Newer;
-  if (!MakeSchema()) return Health::Unusable;
+  if (version < kSchemaVersion && !MakeSchema())
+    return lastCode_ == kCorrupt || lastCode_ == kNotADatabase ? Health::Damaged
+                                                                : Health::Unusable;
+  if (!Prepare()) return Health::Unusable;
   open_ = true;
   return Health::Good;
 }
 
+// Only a file older than this build is written to here: a full disk or a read-only file that
+// already has the schema opens without a write.
 bool RunDatabase::MakeSchema() {
   if (!db_.transaction()) return false;
-  const bool made =
+  bool made =
       Exec(
           "CREATE TABLE IF NOT EXISTS runs ("
           " id INTEGER PRIMARY KEY, started_ms INTEGER NOT NULL, file_name BLOB NOT NULL,"
@@ -209,11 +230,18 @@ bool RunDatabase::MakeSchema() {
           " split_ms INTEGER, split_text BLOB, lap_ms INTEGER, lap_text BLOB,"
           " driver BLOB NOT NULL, comment BLOB NOT NULL, made TEXT NOT NULL, display BLOB,"
           " PRIMARY KEY (run, idx)) WITHOUT ROWID") &&
-      Exec("PRAGMA user_version=1");
+      Exec(
+          "CREATE TABLE IF NOT EXISTS passings_held ("
+          " instance INTEGER PRIMARY KEY, seq INTEGER NOT NULL, earlier_held INTEGER NOT NULL)");
+  made = made && Exec("PRAGMA user_version=2");
   if (!made || !db_.commit()) {
     db_.rollback();
     return false;
   }
+  return true;
+}
+
+bool RunDatabase::Prepare() {
   putRun_.emplace(db_);
   putRun_->prepare(QStringLiteral(
       "INSERT OR REPLACE INTO runs (id, started_ms, file_name, state, ended_ms, updated_ms,"
@@ -225,16 +253,96 @@ bool RunDatabase::MakeSchema() {
       " driver, comment, made, display) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"));
   dropRows_.emplace(db_);
   dropRows_->prepare(QStringLiteral("DELETE FROM laps WHERE run = ? AND idx >= ?"));
-  return true;
+  putMark_.emplace(db_);
+  dropMarks_.emplace(db_);
+  return putMark_->prepare(QStringLiteral(
+             "INSERT OR REPLACE INTO passings_held (instance, seq, earlier_held)"
+             " VALUES (?, ?, ?)")) &&
+         dropMarks_->prepare(QStringLiteral("DELETE FROM passings_held WHERE instance <> ?"));
 }
 
-bool RunDatabase::Write(const RunChange& change) {
+void RunDatabase::NoteError(const QSqlQuery& query) {
+  if (query.lastError().isValid()) lastError_ = query.lastError().text().toStdString();
+}
+
+bool RunDatabase::Apply(const std::vector<Op>& ops) {
   if (!open_) return false;
-  const RunHeader& h = change.header;
   if (!db_.transaction()) {
     lastError_ = db_.lastError().text().toStdString();
     return false;
   }
+  bool ok = true;
+  std::optional<JournalMark> mark;
+  for (const Op& op : ops) {
+    if (!ok) break;
+    switch (op.kind) {
+      case Op::Kind::Write:
+        ok = WriteRun(op.change);
+        break;
+      case Op::Kind::End:
+        ok = EndRun(op.id, op.ms);
+        break;
+      case Op::Kind::Delete:
+        ok = DeleteRun(op.id);
+        break;
+    }
+    if (op.mark) mark = op.mark;
+  }
+  if (ok && mark) {
+    putMark_->addBindValue(static_cast<qint64>(mark->instance));
+    putMark_->addBindValue(static_cast<qint64>(mark->seq));
+    putMark_->addBindValue(mark->earlierHeld ? 1 : 0);
+    ok = putMark_->exec();
+    if (!ok) NoteError(*putMark_);
+    // A start that holds what came before it makes the marks of the starts before it needless.
+    if (ok && mark->earlierHeld) {
+      dropMarks_->addBindValue(static_cast<qint64>(mark->instance));
+      ok = dropMarks_->exec();
+      if (!ok) NoteError(*dropMarks_);
+    }
+  }
+  if (ok && db_.commit()) return true;
+  if (db_.lastError().isValid()) lastError_ = db_.lastError().text().toStdString();
+  db_.rollback();
+  return false;
+}
+
+bool RunDatabase::Write(const RunChange& change) {
+  Op op;
+  op.change = change;
+  return Apply({op});
+}
+
+bool RunDatabase::End(int64_t id, int64_t endedMs) {
+  Op op;
+  op.kind = Op::Kind::End;
+  op.id = id;
+  op.ms = endedMs;
+  return Apply({op});
+}
+
+bool RunDatabase::Delete(int64_t id) {
+  Op op;
+  op.kind = Op::Kind::Delete;
+  op.id = id;
+  return Apply({op});
+}
+
+std::vector<JournalMark> RunDatabase::Marks() {
+  std::vector<JournalMark> marks;
+  if (!open_) return marks;
+  QSqlQuery query(db_);
+  if (!query.exec(QStringLiteral("SELECT instance, seq, earlier_held FROM passings_held")))
+    return marks;
+  while (query.next())
+    marks.push_back({static_cast<uint64_t>(query.value(0).toLongLong()),
+                     static_cast<uint64_t>(query.value(1).toLongLong()),
+                     query.value(2).toInt() != 0});
+  return marks;
+}
+
+bool RunDatabase::WriteRun(const RunChange& change) {
+  const RunHeader& h = change.header;
   QSqlQuery& run = *putRun_;
   run.addBindValue(static_cast<qint64>(h.id));
   run.addBindValue(static_cast<qint64>(h.startedMs));
@@ -272,26 +380,23 @@ bool RunDatabase::Write(const RunChange& change) {
     dropRows_->addBindValue(h.rowCount);
     ok = dropRows_->exec();
   }
-  if (ok && db_.commit()) return true;
-  for (const QSqlQuery* q : {&run, &row, &*dropRows_})
-    if (q->lastError().isValid()) lastError_ = q->lastError().text().toStdString();
-  if (db_.lastError().isValid()) lastError_ = db_.lastError().text().toStdString();
-  db_.rollback();
+  if (ok) return true;
+  for (const QSqlQuery* q : {&run, &row, &*dropRows_}) NoteError(*q);
   return false;
 }
 
-bool RunDatabase::End(int64_t id, int64_t endedMs) {
-  if (!open_) return false;
+bool RunDatabase::EndRun(int64_t id, int64_t endedMs) {
   QSqlQuery query(db_);
   query.prepare(QStringLiteral(
       "UPDATE runs SET state = 'ended', ended_ms = COALESCE(ended_ms, ?) WHERE id = ?"));
   query.addBindValue(static_cast<qint64>(endedMs));
   query.addBindValue(static_cast<qint64>(id));
-  return query.exec();
+  if (query.exec()) return true;
+  NoteError(query);
+  return false;
 }
 
-bool RunDatabase::Delete(int64_t id) {
-  if (!open_ || !db_.transaction()) return false;
+bool RunDatabase::DeleteRun(int64_t id) {
   QSqlQuery query(db_);
   query.prepare(QStringLiteral("DELETE FROM laps WHERE run = ?"));
   query.addBindValue(static_cast<qint64>(id));
@@ -299,9 +404,8 @@ bool RunDatabase::Delete(int64_t id) {
   query.prepare(QStringLiteral("DELETE FROM runs WHERE id = ?"));
   query.addBindValue(static_cast<qint64>(id));
   ok = ok && query.exec();
-  if (ok && db_.commit()) return true;
-  db_.rollback();
-  return false;
+  if (!ok) NoteError(query);
+  return ok;
 }
 
 std::optional<StoredRun> RunDatabase::Load(int64_t id) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "store/PassingsJournal.h"
 #include "store/StoredRun.h"
 
 namespace corvalen {
@@ -18,7 +19,8 @@ namespace corvalen {
 class RunDatabase {
  public:
   // The schema this build writes, in user_version.
-  static constexpr int kSchemaVersion = 1;
+  // 2: the passings journal's mark.
+  static constexpr int kSchemaVersion = 2;
 
   explicit RunDatabase(std::string path);
   ~RunDatabase();
@@ -27,20 +29,33 @@ class RunDatabase {
 
   struct Opening {
     bool open = false;
+    bool retry = false;
     // Said once to the racer: the file was damaged and moved aside, or could not be used.
     std::string notice;
   };
-  // Opens the file or makes it. One that is damaged or not a database is moved aside under a
-  // name with `stamp` (yymmdd_hhmmss) and a new one is made; one that another program holds is
-  // left alone.
+  // Opens the file or makes it. Only one that SQLite finds damaged or not a database (or that
+  // fails its quick check) is moved aside under a name with `stamp` (yymmdd_hhmmss) and a new one
+  // is made; one that another program holds, a full disk, a read-only file or an I/O error leave
+  // it where it is, closed (`retry`: opening it again later may work).
   Opening Open(const std::string& stamp);
   bool IsOpen() const { return open_; }
 
-  // One change as one transaction; false when it did not reach the disk (it may be tried again:
-  // writing the same change twice leaves the same run).
+  // One change of the runs, with how far the passings journal is held once it is written.
+  struct Op {
+    enum class Kind { Write, End, Delete } kind = Kind::Write;
+    RunChange change;
+    int64_t id = 0;
+    int64_t ms = 0;
+    std::optional<JournalMark> mark;
+  };
+  // The changes in one transaction; false when they did not reach the disk (they may be tried
+  // again: writing the same change twice leaves the same run).
+  bool Apply(const std::vector<Op>& ops);
   bool Write(const RunChange& change);
   bool End(int64_t id, int64_t endedMs);
   bool Delete(int64_t id);
+  // How far the passings journal is held, one mark per start that wrote one.
+  std::vector<JournalMark> Marks();
 
   std::optional<StoredRun> Load(int64_t id);
   // The runs that were not ended, newest first.
@@ -55,6 +70,11 @@ class RunDatabase {
   enum class Health { Good, Damaged, InUse, Newer, Unusable };
   Health TryOpen();
   bool MakeSchema();
+  bool Prepare();
+  bool WriteRun(const RunChange& change);
+  bool EndRun(int64_t id, int64_t endedMs);
+  bool DeleteRun(int64_t id);
+  void NoteError(const QSqlQuery& query);
   bool Exec(const char* sql);
   void Close();
 
@@ -63,7 +83,8 @@ class RunDatabase {
   QSqlDatabase db_;
   bool open_ = false;
   std::string lastError_;
-  std::optional<QSqlQuery> putRun_, putRow_, dropRows_;
+  int lastCode_ = 0;  // SQLite's primary result code of the last failed statement
+  std::optional<QSqlQuery> putRun_, putRow_, dropRows_, putMark_, dropMarks_;
 };
 
 }  // namespace corvalen

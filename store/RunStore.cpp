@@ -16,7 +16,20 @@ struct Job {
   RunChange change;
   int64_t id = 0;
   int64_t ms = 0;
+  std::optional<JournalMark> mark = std::nullopt;
 };
+
+RunDatabase::Op OpOf(const Job& job) {
+  RunDatabase::Op op;
+  op.kind = job.kind == Job::Kind::End      ? RunDatabase::Op::Kind::End
+            : job.kind == Job::Kind::Delete ? RunDatabase::Op::Kind::Delete
+                                            : RunDatabase::Op::Kind::Write;
+  op.change = job.change;
+  op.id = job.id;
+  op.ms = job.ms;
+  op.mark = job.mark;
+  return op;
+}
 
 }  // namespace
 
@@ -25,12 +38,13 @@ struct Job {
 struct RunStore::State {
   std::string path;
   Stamp stamp;
+  std::shared_ptr<PassingsJournal> journal;
 
   mutable std::mutex mutex;
   std::condition_variable changed;
-  std::deque<Job> writes;  // in order; the front is retried until it is written
+  std::deque<Job> writes;  // in order; those at the front are retried until they are written
   std::deque<Job> reads;   // after the writes before them; a full disk does not hold them up
-  bool writing = false;
+  int writing = 0;         // taken from `writes`, in the transaction being written
   bool opening = false;     // asked to open
   bool inDiskCall = false;  // from the opening on, but for the waits for work
   bool failing = false;
@@ -52,6 +66,24 @@ struct RunStore::State {
           receiver, [r = receiver] { r->Deliver(); }, Qt::QueuedConnection);
   }
 
+  void Notice(std::string text) {
+    Post([text = std::move(text)](RunStore& s) { emit s.Notice(text); });
+  }
+
+  // The newest unfinished run (the older ones are ended: only one can have been cut short
+  // last) and the passings the journal holds that the database does not.
+  void Recover(RunDatabase& db) {
+    std::optional<StoredRun> unfinished;
+    const std::vector<int64_t> ids = db.Unfinished();
+    if (!ids.empty()) unfinished = db.Load(ids.front());
+    for (std::size_t i = 1; i < ids.size(); ++i) db.End(ids[i], 0);
+    std::vector<Passing> replay;
+    if (journal) replay = PassingsJournal::NotHeld(journal->Earlier(), db.Marks());
+    Post([run = std::move(unfinished), replay = std::move(replay)](RunStore& s) mutable {
+      emit s.Opened(std::move(run), std::move(replay));
+    });
+  }
+
   void Run() {
     {
       std::unique_lock lock(mutex);
@@ -60,15 +92,17 @@ struct RunStore::State {
       inDiskCall = true;
     }
     RunDatabase db(path);
-    const RunDatabase::Opening opening = db.Open(stamp());
+    RunDatabase::Opening opening = db.Open(stamp());
     open = opening.open;
-    if (!opening.notice.empty())
-      Post([text = opening.notice](RunStore& s) { emit s.Notice(text); });
-    std::optional<StoredRun> unfinished;
-    const std::vector<int64_t> ids = db.Unfinished();
-    if (!ids.empty()) unfinished = db.Load(ids.front());
-    for (std::size_t i = 1; i < ids.size(); ++i) db.End(ids[i], 0);
-    Post([run = std::move(unfinished)](RunStore& s) mutable { emit s.Opened(std::move(run)); });
+    if (!opening.notice.empty()) Notice(opening.notice);
+    if (opening.open) {
+      Recover(db);
+    } else {
+      // The run goes on meanwhile; the database is tried again every second and the run it held
+      // is offered once it opens.
+      Post([retry = opening.retry](RunStore& s) { emit s.Waiting(retry); });
+    }
+    bool retrying = opening.retry;
 
     std::unique_lock lock(mutex);
     for (;;) {
@@ -76,8 +110,26 @@ struct RunStore::State {
       changed.wait(lock, [&] { return stopping || !writes.empty() || !reads.empty(); });
       if (stopping && abandoned) return;
       inDiskCall = true;
+      if (!db.IsOpen() && retrying && !abandoned) {
+        lock.unlock();
+        opening = db.Open(stamp());
+        lock.lock();
+        if (opening.open) {
+          open = true;
+          retrying = false;
+          lock.unlock();
+          Post([](RunStore& s) { emit s.CaughtUp(); });
+          Recover(db);
+          lock.lock();
+        } else if (!opening.retry) {
+          retrying = false;
+          lock.unlock();
+          Notice(opening.notice);
+          lock.lock();
+        }
+      }
       // A read sees the writes asked for before it, unless the disk is refusing them.
-      if (!reads.empty() && (writes.empty() || failing)) {
+      if (!reads.empty() && (writes.empty() || failing || !db.IsOpen())) {
         Job job = std::move(reads.front());
         reads.pop_front();
         lock.unlock();
@@ -86,14 +138,35 @@ struct RunStore::State {
         continue;
       }
       if (writes.empty() || abandoned) return;  // stopping, and nothing left to write
-      writing = true;
-      Job job = std::move(writes.front());
-      writes.pop_front();
-      lock.unlock();
-      const bool written = !db.IsOpen() || Apply(db, job);
-      lock.lock();
-      writing = false;
-      if (!written && !abandoned) writes.push_front(std::move(job));
+      if (!db.IsOpen() && !retrying) {
+        // Never to be opened (a newer program's file): nothing is kept.
+        writes.clear();
+        changed.notify_all();
+        continue;
+      }
+      bool written = false;
+      if (db.IsOpen()) {
+        // Everything waiting goes in one transaction: a backlog on a slow disk costs one sync,
+        // not one per change.
+        std::vector<RunDatabase::Op> ops;
+        std::optional<JournalMark> mark;
+        for (const Job& job : writes) {
+          ops.push_back(OpOf(job));
+          if (job.mark) mark = job.mark;
+        }
+        writing = static_cast<int>(ops.size());
+        lock.unlock();
+        // The journal reaches the disk with the database, so a power cut takes no more from one
+        // than from the other.
+        if (journal) journal->Sync();
+        written = db.Apply(ops);
+        if (written && journal && mark) journal->Held(*mark);
+        lock.lock();
+        if (written && !abandoned)
+          writes.erase(writes.begin(), writes.begin() + std::min<std::ptrdiff_t>(
+                                                          writing, std::ssize(writes)));
+        writing = 0;
+      }
       if (written) {
         if (failing && writes.empty()) {
           failing = false;
@@ -102,36 +175,22 @@ struct RunStore::State {
           lock.lock();
         }
       } else {
-        if (!failing) {
+        if (!failing && db.IsOpen()) {
           failing = true;
           const std::string why = db.LastError();
           lock.unlock();
-          Post([why](RunStore& s) {
-            emit s.Notice(
-                "The run database cannot be written: the laps go on in the table and the lap "
-                "data file, and the database catches up when it can. (" +
-                why + ")");
-          });
+          Notice(
+              "The run database cannot be written: the laps go on in the table and the lap "
+              "data file, and the database catches up when it can. (" +
+              why + ")");
           lock.lock();
         }
+        failing = true;
         inDiskCall = false;
         changed.wait_for(lock, kRetry, [&] { return abandoned || !reads.empty(); });
         inDiskCall = true;
       }
       changed.notify_all();
-    }
-  }
-
-  static bool Apply(RunDatabase& db, const Job& job) {
-    switch (job.kind) {
-      case Job::Kind::Write:
-        return db.Write(job.change);
-      case Job::Kind::End:
-        return db.End(job.id, job.ms);
-      case Job::Kind::Delete:
-        return db.Delete(job.id);
-      default:
-        return true;
     }
   }
 
@@ -152,10 +211,12 @@ struct RunStore::State {
   }
 };
 
-RunStore::RunStore(std::string path, Stamp stamp, QObject* parent)
+RunStore::RunStore(std::string path, Stamp stamp, std::shared_ptr<PassingsJournal> journal,
+                   QObject* parent)
     : QObject(parent), state_(std::make_shared<State>()) {
   state_->path = std::move(path);
   state_->stamp = std::move(stamp);
+  state_->journal = std::move(journal);
   state_->receiver = this;
   state_->thread = std::thread([state = state_] { state->Run(); });
 }
@@ -187,15 +248,17 @@ void RunStore::Open() {
   state_->changed.notify_all();
 }
 
-void RunStore::Write(RunChange change) {
+void RunStore::Write(RunChange change, std::optional<JournalMark> mark) {
   Job job{Job::Kind::Write, std::move(change)};
+  job.mark = mark;
   state_->Push(std::move(job));
 }
 
-void RunStore::End(int64_t id, int64_t endedMs) {
+void RunStore::End(int64_t id, int64_t endedMs, std::optional<JournalMark> mark) {
   Job job{Job::Kind::End, {}};
   job.id = id;
   job.ms = endedMs;
+  job.mark = mark;
   state_->Push(std::move(job));
 }
 
@@ -215,13 +278,13 @@ void RunStore::Load(int64_t id) {
 
 RunStore::Backlog RunStore::Pending() const {
   std::lock_guard lock(state_->mutex);
-  return {static_cast<int>(state_->writes.size()) + (state_->writing ? 1 : 0), state_->failing};
+  return {static_cast<int>(state_->writes.size()), state_->failing};
 }
 
 bool RunStore::WaitIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(state_->mutex);
   return state_->changed.wait_for(lock, limit,
-                                  [&] { return state_->writes.empty() && !state_->writing; });
+                                  [&] { return state_->writes.empty(); });
 }
 
 bool RunStore::IsOpen() const { return state_->open; }

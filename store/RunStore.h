@@ -9,15 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "store/PassingsJournal.h"
 #include "store/StoredRun.h"
 
 namespace corvalen {
 
 // Keeps the runs in the run database on a thread of its own: the window hands over each change
 // of the table and goes on; nothing here waits for the disk on the caller's thread. Changes are
-// written in the order they came, one transaction each. One that cannot be written (a full
-// disk) is tried again every second, with the ones after it waiting behind it, so the database
-// catches up by itself. Answers (the unfinished run at the start, the list of runs, a run read
+// written in the order they came, all those waiting in one transaction. What cannot be written (a
+// full disk, a read-only file, another program holding the file) is held in memory and tried
+// again every second, so the database catches up by itself; only a file SQLite finds damaged is
+// moved aside. Answers (the unfinished run at the start, the list of runs, a run read
 // back) arrive as signals on the thread that made the store.
 class RunStore : public QObject {
   Q_OBJECT
@@ -32,17 +34,21 @@ class RunStore : public QObject {
   static constexpr std::chrono::milliseconds kRetry{1000};
 
   // The store's thread waits for Open(), or for the first change or question asked of it.
-  RunStore(std::string path, Stamp stamp, QObject* parent = nullptr);
+  // The passings journal (none: not kept) is synced before each commit and told how far the
+  // database holds it.
+  RunStore(std::string path, Stamp stamp, std::shared_ptr<PassingsJournal> journal = nullptr,
+           QObject* parent = nullptr);
   ~RunStore() override;
   RunStore(const RunStore&) = delete;
   RunStore& operator=(const RunStore&) = delete;
 
   // Opens the file on the store's thread, then reports Opened with the newest run that was not
-  // ended (older ones are ended: only one run can have been cut short last).
+  // ended (older ones are ended: only one run can have been cut short last), or Waiting.
   void Open();
 
-  void Write(RunChange change);
-  void End(int64_t id, int64_t endedMs);
+  // `mark`: how far the journal is held once this is written.
+  void Write(RunChange change, std::optional<JournalMark> mark = std::nullopt);
+  void End(int64_t id, int64_t endedMs, std::optional<JournalMark> mark = std::nullopt);
   void Delete(int64_t id);
   void List();
   void Load(int64_t id);
@@ -61,7 +67,11 @@ class RunStore : public QObject {
   void Abandon();
 
  signals:
-  void Opened(std::optional<StoredRun> unfinished);
+  // With the passings of the journal the database does not hold, to be replayed in this order.
+  void Opened(std::optional<StoredRun> unfinished, std::vector<Passing> replay);
+  // The database could not be opened; `retrying`: it is tried again every second (and Opened
+  // follows when it opens).
+  void Waiting(bool retrying);
   void Listed(std::vector<RunSummary> runs);
   void Loaded(std::optional<StoredRun> run);
   // Said once per fault: a damaged file moved aside, a file in use, a disk that takes no writes.

@@ -11,7 +11,9 @@
 #include "app/RunSession.h"
 #include "engine/TimeText.h"
 #include "settings/ConfigFile.h"
+#include "store/PassingsJournal.h"
 #include "store/RunDatabase.h"
+#include "app/LocalTime.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
@@ -26,9 +28,11 @@ class ResumingUi : public RunSession::Ui {
   void FocusLapButton() override {}
   bool AskResume(const std::string& question) override {
     questions.push_back(question);
+    if (whileAsked) whileAsked();
     return resume;
   }
   bool resume = true;
+  std::function<void()> whileAsked;  // what happens while the question is open
   std::vector<std::string> questions;
 };
 
@@ -81,6 +85,26 @@ class RunKeepingTest : public QObject {
     session = std::make_unique<RunSession>(services);
     session->SetUi(&ui);
     session->StartUp();
+    // The laps wait for the database's answer (and the racer's) at the start.
+    QTRY_VERIFY_WITH_TIMEOUT(!session->HoldingLaps(), kDiskWaitMs);
+  }
+  // A start that was killed before the database had its last passings left them in the journal.
+  void LeaveInJournal(uint64_t instance, const std::vector<std::pair<uint32_t, int64_t>>& laps) {
+    std::string bytes;
+    Passing opening;
+    opening.instance = instance;
+    bytes += PassingsJournal::Encode(opening);
+    uint64_t seq = 0;
+    for (const auto& [tick, wallMs] : laps) {
+      Passing p;
+      p.instance = instance;
+      p.seq = ++seq;
+      p.kind = Passing::Kind::Press;
+      p.tick = tick;
+      p.wallMs = kStart.toMSecsSinceEpoch() + wallMs;
+      bytes += PassingsJournal::Encode(p);
+    }
+    dir->Write("corvalen.passings", dir->Read("corvalen.passings") + bytes);
   }
   // Both clocks move together, as they do on a running machine.
   void At(uint32_t tick, int64_t wallMs) {
@@ -195,6 +219,117 @@ class RunKeepingTest : public QObject {
     Start(1);
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{2}, kDiskWaitMs);
     QCOMPARE(session->Watch().Table().Count(), 5);
+  }
+
+  // Passings the database never got come back from the journal at the next start, in the run
+  // they belong to, at their own stamps (another start's ticks carried over by the wall clock),
+  // and only once.
+  void lapsTheDatabaseLackedComeBack_data() {
+    QTest::addColumn<bool>("runKept");
+    QTest::newRow("the run kept, its last laps not") << true;
+    QTest::newRow("not even the run kept") << false;
+  }
+  void lapsTheDatabaseLackedComeBack() {
+    QFETCH(bool, runKept);
+    if (runKept) {
+      RecordRun(false);  // laps at 0, 61.25 s and 90 s
+      session.reset();
+    } else {
+      dir = std::make_unique<TempDir>();
+    }
+    // The killed start's own tick count, unrelated to the one before.
+    std::vector<std::pair<uint32_t, int64_t>> left = {{7000, 120000}, {37000, 150000}};
+    if (!runKept) {
+      // Across a wrap of that start's tick count.
+      const uint32_t base = 0xffffff00u;
+      left = {{base, 0}, {base + 61250, 61250}, {base + 120000, 120000}, {base + 150000, 150000}};
+    }
+    LeaveInJournal(0xabcdef, left);
+
+    At(5, 260000);
+    Start(1);
+    QCOMPARE(ui.questions.size(), std::size_t{1});
+    QCOMPARE(ui.questions[0],
+             std::string(runKept ? "Resume the run started at 14:05:09 (4 laps)?"
+                                 : "Resume the run started at 14:05:09 (3 laps)?"));
+    const LapTable& t = session->Watch().Table();
+    const int last = runKept ? 4 : 3;
+    QCOMPARE(t.Count(), last + 2);  // and the current lap
+    QCOMPARE(t.Row(last - 1).split, MakeTimeFormat(120000));
+    QCOMPARE(t.Row(last).split, MakeTimeFormat(150000));
+    QCOMPARE(t.Row(last).lapTime, MakeTimeFormat(30000));
+    QCOMPARE(t.Row(last).time, LongTimeText(kStart.addMSecs(150000).time()));
+    QCOMPARE(session->Watch().State(), RunState::Running);
+    QVERIFY(session->Notice().find("came back from the passings journal") != std::string::npos);
+    Settle();
+    session.reset();
+
+    Start(1);
+    QCOMPARE(ui.questions.size(), std::size_t{2});
+    QCOMPARE(ui.questions[1], ui.questions[0]);  // replayed once, not again
+  }
+
+  // A lap taken before the database answered, then Quit: the lap goes to the run in the window,
+  // which ends with the program, so the next start offers nothing (and replays nothing).
+  void aQuitWhileLapsAreHeldEndsTheirRun() {
+    dir = std::make_unique<TempDir>();
+    Settings initial;
+    DefaultParameters(initial);
+    initial.SaveFolder = dir->Path();
+    dir->Write("lap.cfg", FormatParameters(initial));
+    services.programFolder = dir->Path();
+    services.keepRuns = true;
+    session = std::make_unique<RunSession>(services);
+    session->SetUi(&ui);
+    session->StartUp();
+    QVERIFY(session->HoldingLaps());
+    LapAt(100000, 0);
+    LapAt(101000, 1000);
+    session->PrepareToQuit();
+    QCOMPARE(session->Watch().Table().Count(), 3);
+    Settle();
+    session.reset();
+    Start();
+    QCOMPARE(ui.questions.size(), std::size_t{0});
+    QCOMPARE(session->Watch().State(), RunState::Ready);
+  }
+
+  // Laps that come while the question is open wait for the answer and go to the run chosen: the
+  // resumed one, or a new one.
+  void lapsDuringTheQuestionGoToTheRunChosen_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+  }
+  void lapsDuringTheQuestionGoToTheRunChosen() {
+    QFETCH(bool, yes);
+    RecordRun(false);
+    const std::string file = session->CurrentSettings().SaveFileName;
+    session.reset();
+    ui.resume = yes;
+    ui.whileAsked = [this] {
+      QVERIFY(session->HoldingLaps());
+      LapAt(360000, 260000);
+      LapAt(361000, 261000);
+      QCOMPARE(session->Watch().State(), RunState::Ready);
+    };
+    At(359000, 259000);
+    Start(1);
+    QCOMPARE(ui.questions.size(), std::size_t{1});
+    const LapTable& t = session->Watch().Table();
+    QCOMPARE(session->Watch().State(), RunState::Running);
+    QVERIFY(session->Notice().find("not resumed") == std::string::npos);
+    if (yes) {
+      QCOMPARE(t.Count(), 6);
+      QCOMPARE(t.Row(3).split, MakeTimeFormat(260000));
+      QCOMPARE(t.Row(4).lapTime, MakeTimeFormat(1000));
+      QCOMPARE(session->CurrentSettings().SaveFileName, file);
+    } else {
+      QCOMPARE(t.Count(), 3);
+      QVERIFY(t.Row(0).made == RowKind::Start);
+      QCOMPARE(t.Row(1).lapTime, MakeTimeFormat(1000));
+      QVERIFY(session->CurrentSettings().SaveFileName != file);
+    }
   }
 
   // No keeps the run, ended: it is not offered again, and File > Open Run... shows it stopped,

@@ -46,6 +46,8 @@ class RunWindowsTest : public QObject {
     main = std::make_unique<MainWindow>(services);
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    // The laps wait for the run database's answer at the start.
+    QTRY_VERIFY(!Session().HoldingLaps());
   }
   RunSession& Session() { return main->Session(); }
   void Lap(uint32_t tick, int wallMs) {

@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <filesystem>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <unistd.h>
 
 #include "store/RunDatabase.h"
 #include "store/RunStore.h"
@@ -161,7 +164,7 @@ TEST(RunDatabase, IsAWalFileWithItsSchemaVersion) {
   ASSERT_EQ(header.size(), 100u);
   EXPECT_EQ(header[18], 2) << "write version: WAL";
   EXPECT_EQ(header[19], 2) << "read version: WAL";
-  EXPECT_EQ(header.substr(60, 4), std::string("\0\0\0\1", 4)) << "user_version";
+  EXPECT_EQ(header.substr(60, 4), std::string("\0\0\0\2", 4)) << "user_version";
 }
 
 struct DamageCase {
@@ -202,17 +205,101 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedDatabase,
                                          DamageCase{"CorruptPages", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A database that cannot be opened at all (here a folder in its place) goes aside the same way.
-TEST(RunDatabase, OneThatCannotBeOpenedIsMovedAsideToo) {
+// A file that is whole but cannot be used now (a folder in its place, a full disk, a file the
+// user may not write) stays where it is: the next try may open it, and its runs are not lost.
+struct NotNowCase {
+  const char* name;
+  enum class Cause { Folder, FullDiskOlderSchema, FullDiskSameSchema, ReadOnly } cause;
+};
+
+class NotNow : public testing::TestWithParam<NotNowCase> {};
+
+TEST_P(NotNow, IsLeftWhereItIsAndOpensLater) {
+  using Cause = NotNowCase::Cause;
+  const Cause cause = GetParam().cause;
   test::TempDir dir;
-  fs::create_directory(dir.File("corvalen.db"));
-  dir.Write("corvalen.db/inside", "kept");
+  const std::string path = dir.File("corvalen.db");
+  if (cause == Cause::Folder) {
+    fs::create_directory(path);
+    dir.Write("corvalen.db/inside", "kept");
+  } else {
+    RunDatabase db(path);
+    ASSERT_TRUE(db.Open("x").open);
+    ASSERT_TRUE(db.Write(Whole(SampleRun(1, 1))));
+  }
+  if (cause == Cause::FullDiskOlderSchema) {
+    // As the build before this one left it: its schema version, no journal mark table.
+    QSqlDatabase older = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+    older.setDatabaseName(QString::fromStdString(path));
+    ASSERT_TRUE(older.open());
+    QSqlQuery(older).exec(QStringLiteral("DROP TABLE passings_held"));
+    QSqlQuery(older).exec(QStringLiteral("PRAGMA user_version=1"));
+    older.close();
+    older = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("older"));
+  }
+  {
+    std::optional<test::FileSizeLimit> full;
+    if (cause == Cause::FullDiskOlderSchema || cause == Cause::FullDiskSameSchema) full.emplace(0);
+    if (cause == Cause::ReadOnly) fs::permissions(path, fs::perms::owner_read);
+    RunDatabase db(path);
+    const RunDatabase::Opening opening = db.Open("261216_140509");
+    if (cause == Cause::FullDiskSameSchema || (cause == Cause::ReadOnly && ::geteuid() == 0)) {
+      // Nothing to write at the opening: a full disk does not stop it (nor root's read-only).
+      EXPECT_TRUE(opening.open) << opening.notice;
+      EXPECT_TRUE(db.Load(1));
+    } else {
+      EXPECT_FALSE(opening.open);
+      EXPECT_TRUE(opening.retry);
+      EXPECT_NE(opening.notice.find("held until it can be written"), std::string::npos)
+          << opening.notice;
+    }
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+      EXPECT_EQ(entry.path().filename().string().find("damaged"), std::string::npos)
+          << entry.path();
+  }
+  if (cause == Cause::Folder) {
+    EXPECT_EQ(dir.Read("corvalen.db/inside"), "kept");
+    return;
+  }
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  RunDatabase db(path);
+  ASSERT_TRUE(db.Open("x").open);
+  EXPECT_TRUE(db.Load(1)) << "the runs are all there once the cause is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotNow,
+    testing::Values(NotNowCase{"AFolderInItsPlace", NotNowCase::Cause::Folder},
+                    NotNowCase{"AFullDiskAndAnOlderSchema", NotNowCase::Cause::FullDiskOlderSchema},
+                    NotNowCase{"AFullDiskAndThisSchema", NotNowCase::Cause::FullDiskSameSchema},
+                    NotNowCase{"AReadOnlyFile", NotNowCase::Cause::ReadOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The mark of the passings journal is written with the changes, in their transaction.
+TEST(RunDatabase, KeepsTheJournalMarkWithTheChanges) {
+  test::TempDir dir;
   RunDatabase db(dir.File("corvalen.db"));
-  const RunDatabase::Opening opening = db.Open("261216_140509");
-  EXPECT_TRUE(opening.open) << opening.notice;
-  EXPECT_FALSE(opening.notice.empty());
-  EXPECT_EQ(dir.Read("corvalen.damaged-261216_140509.db/inside"), "kept");
-  EXPECT_TRUE(db.Write(Whole(SampleRun(1, 1))));
+  ASSERT_TRUE(db.Open("x").open);
+  EXPECT_TRUE(db.Marks().empty());
+  RunDatabase::Op write;
+  write.change = Whole(SampleRun(1, 1));
+  write.mark = JournalMark{6, 9, true};
+  ASSERT_TRUE(db.Apply({write}));
+  // The next start, before its replay: both marks stay.
+  write.mark = JournalMark{7, 3, false};
+  RunDatabase::Op end;
+  end.kind = RunDatabase::Op::Kind::End;
+  end.id = 1;
+  end.ms = 5;
+  end.mark = JournalMark{7, 4, false};
+  ASSERT_TRUE(db.Apply({write, end}));
+  EXPECT_EQ(db.Marks(), (std::vector<JournalMark>{{6, 9, true}, {7, 4, false}}));
+  EXPECT_TRUE(db.Unfinished().empty());
+  // Once it has replayed, its mark is the only one needed.
+  write.mark = JournalMark{7, 5, true};
+  ASSERT_TRUE(db.Apply({write}));
+  EXPECT_EQ(db.Marks(), (std::vector<JournalMark>{{7, 5, true}}));
 }
 
 // A later schema is not this build's to change: left as it is, said once.
@@ -224,7 +311,7 @@ TEST(RunDatabase, AFileOfANewerSchemaIsLeftAlone) {
     ASSERT_TRUE(db.Write(Whole(SampleRun(1, 1))));
   }
   std::string bytes = dir.Read("corvalen.db");
-  bytes[63] = 2;  // user_version, big-endian at offset 60
+  bytes[63] = RunDatabase::kSchemaVersion + 1;  // user_version, big-endian at offset 60
   dir.Write("corvalen.db", bytes);
   RunDatabase db(dir.File("corvalen.db"));
   const RunDatabase::Opening opening = db.Open("x");
