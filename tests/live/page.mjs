@@ -1,8 +1,8 @@
 // The live page in the distribution's headless chromium, driven through the DevTools protocol.
 // Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
 // that the end-to-end script can drive the program and ask what the page shows in between:
-//   open URL | state NAME | laps N | running | summary BASE64 | lost | live | shot FILE W H light|dark
-//   | paint [TIMES] | quit
+//   open URL | state NAME | laps N | running | summary BASE64 | lost | stale | banner BASE64 | live
+//   | fits W H | shot FILE W H light|dark | paint [TIMES] | quit
 import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
@@ -18,9 +18,14 @@ await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile
 const wait = (fn, arg, timeout = 15000) => page.waitForFunction(fn, { timeout, polling: 'raf' }, arg);
 const text = (id) => page.$eval('#' + id, (e) => e.textContent);
 
-// The table as the program's copy writes it: the header, then each row, cells TAB-separated.
+// The table as the program's copy writes it: the header, then each row, cells TAB-separated. A
+// time the page shortens keeps the program's own text as its title.
 const tableText = (id) => page.$eval('#' + id, (table) =>
-  [...table.rows].map((r) => [...r.cells].map((c) => c.textContent).join('\t')).join('\n'));
+  [...table.rows].map((r) => [...r.cells].map((c) => c.title || c.textContent).join('\t')).join('\n'));
+const viewport = (width, height) => {
+  const big = Number(width) > 800;
+  return page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big, hasTouch: !big });
+};
 
 const commands = {
   async open(url) {
@@ -55,14 +60,43 @@ const commands = {
     await wait(() => !document.getElementById('lost').hidden);
     return 'ok';
   },
-  async live() {
+  // The link is gone: the run stays, greyed, and the total stands still.
+  async stale() {
+    await wait(() => document.body.classList.contains('stale') &&
+      getComputedStyle(document.querySelector('main')).opacity < 1);
+    const first = await text('total');
+    await new Promise((r) => setTimeout(r, 400));
+    const later = await text('total');
+    return first === later ? `ok ${first}` : `fail the total went on: ${first} then ${later}`;
+  },
+  async banner(expected) {
+    const want = Buffer.from(expected, 'base64').toString('utf8').trim();
+    try {
+      await wait((w) => !document.getElementById('lost').hidden &&
+        document.getElementById('lost').textContent === w, want, 30000);
+    } catch (e) {
+      return `fail the page says ${JSON.stringify(await text('lost'))}`;
+    }
+    return 'ok';
+  },
+  // No table is wider than its section at this size, and no cell runs out of its table.
+  async fits(width, height) {
+    await viewport(width, height);
+    await new Promise((r) => setTimeout(r, 200));
+    const wide = await page.$$eval('section table', (tables) => tables.flatMap((table) => {
+      const section = table.closest('section');
+      const room = section.clientWidth;
+      const need = Math.max(table.scrollWidth, Math.ceil(table.getBoundingClientRect().width));
+      return need > room || section.scrollWidth > room ? [`#${table.id} needs ${need} px in ${room}`] : [];
+    }));
+    return wide.length ? `fail ${wide.join(', ')}` : 'ok';
+  },
     await wait(() => document.getElementById('lost').hidden &&
       document.getElementById('link').textContent === 'Live', null, 30000);
     return 'ok';
   },
   async shot(file, width, height, scheme) {
-    const big = Number(width) > 800;
-    await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big });
+    await viewport(width, height);
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
     await page.screenshot({ path: file });
     return 'ok';
