@@ -12,6 +12,7 @@
 
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
+#include "live/NetworkWarningLimit.h"
 
 namespace corvalen {
 
@@ -136,6 +137,7 @@ class ConnectionGate : public QTcpServer {
 
 LiveTimingServer::LiveTimingServer(TickSource tick, Limits limits, QObject* parent)
     : QAbstractHttpServer(parent), tick_(std::move(tick)), limits_(limits) {
+  NetworkWarningLimit::Install();
   // One document: the style and script are put inline, so the first paint needs one request,
   // and the page may run exactly these and fetch nothing.
   const QByteArray style = Resource(QStringLiteral("live.css"));
@@ -355,7 +357,15 @@ void LiveTimingServer::Drop(QWebSocket* socket) {
 
 void LiveTimingServer::Refuse(QWebSocket* socket, int code, const char* reason) {
   socket->disconnect(this);
-  socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), QString::fromLatin1(reason));
+  // Closed once the WebSocket has handled what it has already been handed (a handshake just
+  // done leaves some of that queued), which it would otherwise read from a closed connection.
+  QMetaObject::invokeMethod(
+      socket,
+      [socket, code, reason] {
+        socket->close(static_cast<QWebSocketProtocol::CloseCode>(code),
+                      QString::fromLatin1(reason));
+      },
+      Qt::QueuedConnection);
   // Gone when the page has answered the close, or soon whatever it does: a refused socket keeps
   // its address's place only that long.
   connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);

@@ -15,11 +15,21 @@
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
 #include "live/LiveTimingServer.h"
+#include "live/NetworkWarningLimit.h"
 
 namespace corvalen {
 namespace {
 
 const QString kKey = QStringLiteral("Kq3v9Zt0aB1cD2eF3gH4iA");
+
+// The network's warnings that reach the program's output, counted behind the server's limit
+// (installed before the first server puts its own in front).
+int networkWarnings = 0;
+QtMessageHandler testHandler = nullptr;
+void CountWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (NetworkWarningLimit::FromTheNetwork(type, context.category, message)) ++networkWarnings;
+  if (testHandler) testHandler(type, context, message);
+}
 
 // One HTTP exchange over a plain socket: what the server answers, read until it closes.
 struct Reply {
@@ -160,6 +170,7 @@ class LiveTimingServerTest : public QObject {
   }
 
  private slots:
+  void initTestCase() { testHandler = qInstallMessageHandler(CountWarnings); }
   void cleanup() { server_.reset(); }
 
   void pathsGetWhatTheyAskFor_data() {
@@ -222,6 +233,65 @@ class LiveTimingServerTest : public QObject {
     QVERIFY2(refused.status == 413 || refused.status == 0 || refused.status == 400,
              refused.head.constData());
     QCOMPARE(Exchange(port_, Get("/live/" + kKey.toLatin1())).status, 200);
+  }
+
+  // What a stranger on the network sends (malformed requests, frames with reserved bits and
+  // opcodes, connections broken off) leaves a few lines in the program's output at most, however
+  // much of it comes, and the server goes on.
+  void strangersLeaveOnlyAFewWarnings() {
+    Start();
+    const QByteArray key = kKey.toLatin1();
+    const QByteArray upgrade = "GET /live/" + key +
+                               "/ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
+                               "Connection: Upgrade\r\nConnection: close\r\n";
+    const QList<QByteArray> requests = {
+        QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11),  // TLS to plain HTTP
+        "NONSENSE\r\n\r\n",
+        "GET /live/" + key + " HTTP/9.9\r\nConnection: close\r\n\r\n",
+        "GET /live/" + key + " HTTP/1.1\r\nno colon here\r\nConnection: close\r\n\r\n",
+        "GET /live/" + key + " HTTP/1.1\r\nContent-Length: -5\r\nConnection: close\r\n\r\n",
+        upgrade + "\r\n",  // no key, no version
+        upgrade + "Sec-WebSocket-Key: x\r\nSec-WebSocket-Version: 7\r\n\r\n",
+        QByteArray(300, '\0'),
+    };
+    const int before = networkWarnings;
+    for (int round = 0; round < 3; ++round) {
+      for (const QByteArray& request : requests) {
+        QTcpSocket socket;
+        ConnectFrom(socket, port_, QStringLiteral("127.0.0.1"));
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(request);
+        QTest::qWait(20);
+      }
+      for (const QByteArray& frame :
+           {QByteArray("\xf3\x80\x00\x00\x00\x00", 6),          // reserved bits and opcode
+            QByteArray("\x88\x82\x00\x00\x00\x00\x03\xe4", 8),  // close with a bad code
+            QByteArray("\x81\x05hello", 7)}) {                     // not masked
+        RawViewer viewer;
+        QCOMPARE(viewer.Open(port_, QStringLiteral("127.0.0.1")), 101);
+        viewer.socket.write(frame);
+        QTest::qWait(50);
+      }
+    }
+    QTest::qWait(200);
+    QVERIFY2(networkWarnings - before <= NetworkWarningLimit::kPerWindow,
+             qPrintable(QStringLiteral("%1 warnings").arg(networkWarnings - before)));
+    QCOMPARE(Exchange(port_, Get("/live/" + key)).status, 200);
+  }
+
+  void warningsBeyondAFewAMinuteAreCounted() {
+    NetworkWarningLimit limit;
+    const auto start = NetworkWarningLimit::Clock::now();
+    int64_t leftOut = -1;
+    for (int i = 0; i < NetworkWarningLimit::kPerWindow; ++i) {
+      QVERIFY(limit.Pass(start + std::chrono::seconds(i), leftOut));
+      QCOMPARE(leftOut, 0);
+    }
+    for (int i = 0; i < 100; ++i) QVERIFY(!limit.Pass(start + std::chrono::seconds(30), leftOut));
+    QVERIFY(limit.Pass(start + NetworkWarningLimit::kWindow, leftOut));
+    QCOMPARE(leftOut, 100);
+    QVERIFY(limit.Pass(start + NetworkWarningLimit::kWindow, leftOut));
+    QCOMPARE(leftOut, 0);
   }
 
   void aConnectionThatAsksNothingIsClosed() {
