@@ -12,6 +12,9 @@ const browser = await puppeteer.launch({
   // The tests run as root, where chromium's sandbox cannot start.
   args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
 });
+// Ended by the test's clean-up (a failure included): the browser goes too, or it would keep the
+// test's output open until its time runs out.
+process.on('SIGTERM', () => { browser.close().finally(() => process.exit(1)); });
 const page = await browser.newPage();
 await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
 
@@ -22,9 +25,13 @@ const text = (id) => page.$eval('#' + id, (e) => e.textContent);
 // time the page shortens keeps the program's own text as its title.
 const tableText = (id) => page.$eval('#' + id, (table) =>
   [...table.rows].map((r) => [...r.cells].map((c) => c.title || c.textContent).join('\t')).join('\n'));
-const viewport = (width, height) => {
+// A change between phone and big screen reloads the page: what is asked next waits until it shows
+// the run again.
+const viewport = async (width, height) => {
   const big = Number(width) > 800;
-  return page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big, hasTouch: !big });
+  await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big, hasTouch: !big });
+  await wait(() => document.getElementById('link').textContent === 'Live' &&
+    document.querySelector('#drivers tbody td:not(.empty)') !== null);
 };
 
 const commands = {
@@ -83,14 +90,18 @@ const commands = {
   async fits(width, height) {
     await viewport(width, height);
     await new Promise((r) => setTimeout(r, 200));
+    // Fractions of a pixel are layout's rounding, not a cut column.
     const wide = await page.$$eval('section table', (tables) => tables.flatMap((table) => {
       const section = table.closest('section');
-      const room = section.clientWidth;
-      const need = Math.max(table.scrollWidth, Math.ceil(table.getBoundingClientRect().width));
-      return need > room || section.scrollWidth > room ? [`#${table.id} needs ${need} px in ${room}`] : [];
+      const room = section.getBoundingClientRect().width;
+      const need = table.getBoundingClientRect().width;
+      const scrolls = section.scrollWidth > section.clientWidth + 1 || table.scrollWidth > table.clientWidth + 1;
+      return need > room + 0.5 || scrolls
+        ? [`#${table.id} needs ${need.toFixed(1)} px (scrolling ${section.scrollWidth}) in ${room.toFixed(1)}`] : [];
     }));
     return wide.length ? `fail ${wide.join(', ')}` : 'ok';
   },
+  async live() {
     await wait(() => document.getElementById('lost').hidden &&
       document.getElementById('link').textContent === 'Live', null, 30000);
     return 'ok';
