@@ -76,6 +76,7 @@ xdotool windowfocus "$win"
 e2e_menu v l
 ask lost >/dev/null
 ask stale >/dev/null
+[ -n "${E2E_SHOT_DIR:-}" ] && ask snap "$E2E_SHOT_DIR/live-big-screen-lost.png" >/dev/null
 xdotool windowfocus "$win"
 e2e_menu v l
 e2e_wait_window "Live Timing" >/dev/null || exit 1
@@ -95,6 +96,7 @@ sed -i 's/^Key=.*/Key=e2eNewKey456789abcdefg/' "$E2E_WORK/corvalen.ini"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
 ask banner "$(printf 'This address is no longer valid: scan the new code' | base64 -w0)" >/dev/null
+[ -n "${E2E_SHOT_DIR:-}" ] && ask snap "$E2E_SHOT_DIR/live-big-screen-old-key.png" >/dev/null
 echo quit >&"${PAGE[1]}"
 xdotool windowfocus "$win"
 e2e_quit "$E2E_APP" "$win"

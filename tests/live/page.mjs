@@ -2,7 +2,7 @@
 // Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
 // that the end-to-end script can drive the program and ask what the page shows in between:
 //   open URL | state NAME | laps N | running | summary BASE64 | lost | stale | banner BASE64 | live
-//   | fits W H | shot FILE W H light|dark | paint [TIMES] | quit
+//   | fits W H | shot FILE W H light|dark | snap FILE | paint [TIMES] | quit
 import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
@@ -104,6 +104,11 @@ const commands = {
   async live() {
     await wait(() => document.getElementById('lost').hidden &&
       document.getElementById('link').textContent === 'Live', null, 30000);
+    return 'ok';
+  },
+  // The page as it is now, at the size it has.
+  async snap(file) {
+    await page.screenshot({ path: file });
     return 'ok';
   },
   async shot(file, width, height, scheme) {
