@@ -49,15 +49,16 @@ done
 for module in voice live; do
   ls "$root"/usr/lib/*/corvalen/libcorvalen_$module.so >/dev/null 2>&1 || e2e_fail "no $module module"
 done
-dpkg-deb -c "$voice" | grep -q 'libcorvalen_voice\.so$' || e2e_fail "the voice module is not in corvalen-voice"
-! dpkg-deb -c "$deb" | grep -q 'libcorvalen_voice' || e2e_fail "the voice module is in corvalen"
+grep -q 'libcorvalen_voice\.so$' <<<"$(dpkg-deb -c "$voice")" || e2e_fail "the voice module is not in corvalen-voice"
+! grep -q 'libcorvalen_voice' <<<"$(dpkg-deb -c "$deb")" || e2e_fail "the voice module is in corvalen"
 # Found by their full paths, in the system's folders: no run-time search path. Nothing of the
 # folders it was built in.
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=$(cd "$build" && pwd)
 for elf in "$root"/usr/bin/corvalen "$root"/usr/lib/*/corvalen/*.so; do
-  ! readelf -d "$elf" | grep -Eq 'RUNPATH|RPATH' || e2e_fail "$elf has a run-time search path"
-  readelf -d "$elf" | grep -q 'BIND_NOW' || e2e_fail "$elf is not bound at start (-z now)"
+  dynamic=$(readelf -d "$elf")
+  ! grep -Eq 'RUNPATH|RPATH' <<<"$dynamic" || e2e_fail "$elf has a run-time search path"
+  grep -q 'BIND_NOW' <<<"$dynamic" || e2e_fail "$elf is not bound at start (-z now)"
   ! grep -Fq "$source_dir" "$elf" || e2e_fail "$elf holds the source folder $source_dir"
   ! grep -Fq "$build_dir" "$elf" || e2e_fail "$elf holds the build folder $build_dir"
 done
