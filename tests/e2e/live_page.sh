@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The live page in a real headless browser while the real program runs: it shows the laps taken
 # in the program, its driver summary matches the program's, its tables fit a phone and a big
-# screen with three drivers, it says so when the server is turned off (the run greyed, its total
-# standing) and shows the run again when it comes back, and a page of an old key is told so.
+# screen with three drivers, a machine's page beyond its few places says there are too many
+# viewers, it says so when the server is turned off (the run greyed, its total standing) and shows
+# the run again when it comes back, and a page of an old key is told so.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -55,6 +56,9 @@ sleep 0.3; lap
 ask laps 6 >/dev/null
 ask fits 390 844 >/dev/null
 ask fits 1920 1080 >/dev/null
+# One machine has a few viewers' places: its next page is told why it gets nothing.
+crowded=$(ask crowd 4)
+[[ $crowded == *"too many viewers"* ]] || e2e_fail "the fifth page of one machine says: ${crowded#ok }"
 
 # The program's own summary, copied from its window.
 xdotool windowfocus "$win"

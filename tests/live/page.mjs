@@ -2,7 +2,7 @@
 // Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
 // that the end-to-end script can drive the program and ask what the page shows in between:
 //   open URL | state NAME | laps N | running | summary BASE64 | lost | stale | banner BASE64 | live
-//   | fits W H | shot FILE W H light|dark | snap FILE | paint [TIMES] | quit
+//   | fits W H | crowd N | shot FILE W H light|dark | snap FILE | paint [TIMES] | quit
 import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
@@ -105,6 +105,27 @@ const commands = {
     await wait(() => document.getElementById('lost').hidden &&
       document.getElementById('link').textContent === 'Live', null, 30000);
     return 'ok';
+  },
+  // More pages of the same address from this machine, one after another, up to the last; what
+  // the last one's banner says once it has heard from the server. The others close again.
+  async crowd(count) {
+    const pages = [];
+    try {
+      for (let i = 0; i < Number(count); i++) {
+        const more = await browser.newPage();
+        pages.push(more);
+        await more.goto(page.url(), { waitUntil: 'load' });
+        const last = i === Number(count) - 1;
+        // The last one waits for its banner; the others until they are served.
+        await more.waitForFunction((l) => (l ? !document.getElementById('lost').hidden
+          : document.getElementById('link').textContent === 'Live'), { timeout: 15000, polling: 100 }, last)
+          .catch(() => {});
+      }
+      const last = pages[pages.length - 1];
+      return `ok ${await last.$eval('#lost', (e) => (e.hidden ? '(no banner)' : e.textContent))}`;
+    } finally {
+      for (const more of pages) await more.close();
+    }
   },
   // The page as it is now, at the size it has.
   async snap(file) {
