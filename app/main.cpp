@@ -23,10 +23,23 @@ void AnswerCommandLine(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("corvalen"));
   QCoreApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
   QCommandLineParser parser;
-  parser.setApplicationDescription(
-      QStringLiteral("Corvalen, a lap timer for circuit racing. Its settings live in lap.cfg in "
-                     "the program folder: the executable's folder when it may be written, "
-                     "otherwise $XDG_CONFIG_HOME/corvalen/."));
+  // Where the files go, as FindProgramPlace decides it; root may write every folder.
+  parser.setApplicationDescription(QStringLiteral(
+      "Corvalen, a lap timer for circuit racing.\n"
+      "\n"
+      "Where its files go:\n"
+      "  Installed (run from PREFIX/bin, with its menu entry in PREFIX/share/applications),\n"
+      "  for every user and for root alike:\n"
+      "    lap.cfg, Drivers.txt, Comments.txt, ports.cfg, corvalen.ini and the runs\n"
+      "    (corvalen.db) in $XDG_CONFIG_HOME/corvalen/ (~/.config/corvalen/ when\n"
+      "    XDG_CONFIG_HOME is not set or not an absolute path), made at the first start;\n"
+      "    lap data files, while no save folder is set, in Corvalen/ in the documents\n"
+      "    folder (~/Documents/Corvalen/), made when the first one is saved.\n"
+      "  A copy in a folder the user may write (a build folder, an unpacked archive; for\n"
+      "  root, any folder): all of those files beside the executable; lap data files,\n"
+      "  while no save folder is set, in the folder it was started from.\n"
+      "  A copy in a folder the user may not write: its files in $XDG_CONFIG_HOME/corvalen/\n"
+      "  as above; lap data files in the folder it was started from."));
   parser.addHelpOption();
   parser.addVersionOption();
   parser.process(app);  // ends the process for --help, --version and unknown options

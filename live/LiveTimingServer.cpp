@@ -12,6 +12,7 @@
 
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
+#include "live/NetworkWarningLimit.h"
 
 namespace corvalen {
 
@@ -24,6 +25,14 @@ QByteArray Resource(const QString& name) {
 
 QByteArray Sha256Source(const QByteArray& text) {
   return "'sha256-" + QCryptographicHash::hash(text, QCryptographicHash::Sha256).toBase64() + "'";
+}
+
+// One machine, whichever way its address came: an IPv4 peer of a dual-stack socket counts as the
+// IPv4 address it is.
+QString AddressKey(const QHostAddress& address) {
+  bool isIPv4 = false;
+  const quint32 ipv4 = address.toIPv4Address(&isIPv4);
+  return isIPv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
 bool IsWebSocketUpgrade(const QHttpServerRequest& request) {
@@ -75,9 +84,10 @@ class RequestGuard : public QObject {
 
 }  // namespace
 
-// Accepts page connections up to the limit and puts a guard on each before the HTTP server sees
-// it. Sockets answer at once (no Nagle delay) and keep a small send buffer, so a viewer that does
-// not read shows up in our own queue soon instead of hiding megabytes in the kernel.
+// Accepts page connections up to the limits, in all and for each address, and puts a guard on
+// each before the HTTP server sees it. Sockets answer at once (no Nagle delay) and keep a small
+// send buffer, so a viewer that does not read shows up in our own queue soon instead of hiding
+// megabytes in the kernel.
 class ConnectionGate : public QTcpServer {
  public:
   ConnectionGate(const LiveTimingServer::Limits& limits, QObject* parent)
@@ -96,7 +106,10 @@ class ConnectionGate : public QTcpServer {
       delete socket;
       return;
     }
-    if (open >= limits_.connections) {
+    const QString address = AddressKey(socket->peerAddress());
+    int& fromAddress = fromAddress_[address];
+    if (open >= limits_.connections || fromAddress >= limits_.connectionsPerAddress) {
+      if (fromAddress == 0) fromAddress_.remove(address);
       socket->abort();
       socket->deleteLater();
       return;
@@ -106,15 +119,25 @@ class ConnectionGate : public QTcpServer {
     auto* guard = new RequestGuard(socket, limits_.requestBytes, limits_.idleMs);
     ++open;
     connect(guard, &QObject::destroyed, this, [this] { --open; });
+    // The address keeps its place for as long as the connection lives, as a page or as a
+    // viewer: the marker goes with the socket.
+    ++fromAddress;
+    auto* marker = new QObject(socket);
+    connect(marker, &QObject::destroyed, this, [this, address] {
+      auto it = fromAddress_.find(address);
+      if (it != fromAddress_.end() && --*it <= 0) fromAddress_.erase(it);
+    });
     addPendingConnection(socket);
   }
 
  private:
   LiveTimingServer::Limits limits_;
+  QHash<QString, int> fromAddress_;
 };
 
 LiveTimingServer::LiveTimingServer(TickSource tick, Limits limits, QObject* parent)
     : QAbstractHttpServer(parent), tick_(std::move(tick)), limits_(limits) {
+  NetworkWarningLimit::Install();
   // One document: the style and script are put inline, so the first paint needs one request,
   // and the page may run exactly these and fetch nothing.
   const QByteArray style = Resource(QStringLiteral("live.css"));
@@ -172,7 +195,11 @@ void LiveTimingServer::SetKey(const QString& key) {
   if (key == key_) return;
   key_ = key;
   const auto old = viewers_.keys();
-  for (QWebSocket* socket : old) Drop(socket);
+  for (QWebSocket* socket : old) {
+    viewers_.remove(socket);
+    Refuse(socket, kCloseOldKey, kReasonOldKey);
+  }
+  if (!old.isEmpty()) emit ViewersChanged(Viewers());
 }
 
 void LiveTimingServer::Publish(const QByteArray& snapshot) {
@@ -195,7 +222,8 @@ LiveTimingServer::Route LiveTimingServer::RouteOf(const QString& path) const {
   } else if (rest.endsWith(u'/')) {
     rest.chop(1);
   }
-  if (key_.isEmpty() || !SameKey(rest, key_)) return Route::WrongKey;
+  if (key_.isEmpty() || !SameKey(rest, key_))
+    return asked == Route::Updates ? Route::WrongKeyUpdates : Route::WrongKey;
   return asked;
 }
 
@@ -205,17 +233,16 @@ bool LiveTimingServer::handleRequest(const QHttpServerRequest& request, QTcpSock
   RequestGuard* guard = RequestGuard::Of(socket);
 
   if (IsWebSocketUpgrade(request)) {
-    if (route != Route::Updates) return false;
-    if (viewers_.size() >= limits_.viewers) {
-      refusal_ = 503;
-      return false;
-    }
+    // A page of an old key, or one over the viewers' limits, is let in only to be told why it
+    // gets nothing (TakeViewers): a browser shows a page nothing of a refused handshake. The
+    // address's connection limit still holds for these.
+    if (route != Route::Updates && route != Route::WrongKeyUpdates) return false;
     // The WebSocket takes the connection over: from now on its own limits hold.
     delete guard;
     return true;
   }
   if (guard) guard->Answered();
-  if (route == Route::WrongKey || route == Route::Unknown) return false;
+  if (route != Route::Page && route != Route::Updates) return false;
 
   using Status = QHttpServerResponder::StatusCode;
   QHttpServerResponder responder = makeResponder(request, socket);
@@ -248,8 +275,6 @@ void LiveTimingServer::missingHandler(const QHttpServerRequest& request, QTcpSoc
   if (refusal_ == 403)
     plain(QByteArrayLiteral("Forbidden: this address needs the key shown in Corvalen.\n"),
           Status::Forbidden);
-  else if (refusal_ == 503)
-    plain(QByteArrayLiteral("Too many viewers.\n"), Status::ServiceUnavailable);
   else
     plain(QByteArrayLiteral("Not found.\n"), Status::NotFound);
 }
@@ -259,15 +284,25 @@ void LiveTimingServer::TakeViewers() {
     QWebSocket* socket = nextPendingWebSocketConnection().release();
     if (!socket) break;
     socket->setParent(this);
-    // Two handshakes can pass the count at once; the later one is turned away here.
-    if (viewers_.size() >= limits_.viewers || !gate_) {
-      socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("Too many viewers"));
+    if (!gate_) {
+      socket->abort();
       socket->deleteLater();
+      continue;
+    }
+    // The key may have changed since the handshake was asked for.
+    if (RouteOf(socket->requestUrl().path(QUrl::FullyEncoded)) != Route::Updates) {
+      Refuse(socket, kCloseOldKey, kReasonOldKey);
+      continue;
+    }
+    const QString address = AddressKey(socket->peerAddress());
+    if (viewers_.size() >= limits_.viewers || ViewersFrom(address) >= limits_.viewersPerAddress) {
+      Refuse(socket, kCloseTooManyViewers, kReasonTooManyViewers);
       continue;
     }
     socket->setMaxAllowedIncomingFrameSize(static_cast<quint64>(limits_.messageBytes));
     socket->setMaxAllowedIncomingMessageSize(static_cast<quint64>(limits_.messageBytes));
     Viewer viewer;
+    viewer.address = address;
     viewer.tokens = limits_.syncBurst;
     viewer.refilled.start();
     viewers_.insert(socket, viewer);
@@ -318,6 +353,32 @@ void LiveTimingServer::Drop(QWebSocket* socket) {
   socket->abort();
   socket->deleteLater();
   emit ViewersChanged(Viewers());
+}
+
+void LiveTimingServer::Refuse(QWebSocket* socket, int code, const char* reason) {
+  socket->disconnect(this);
+  // Closed once the WebSocket has handled what it has already been handed (a handshake just
+  // done leaves some of that queued), which it would otherwise read from a closed connection.
+  QMetaObject::invokeMethod(
+      socket,
+      [socket, code, reason] {
+        socket->close(static_cast<QWebSocketProtocol::CloseCode>(code),
+                      QString::fromLatin1(reason));
+      },
+      Qt::QueuedConnection);
+  // Gone when the page has answered the close, or soon whatever it does: a refused socket keeps
+  // its address's place only that long.
+  connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+  QTimer::singleShot(1000, socket, [socket] {
+    socket->abort();
+    socket->deleteLater();
+  });
+}
+
+int LiveTimingServer::ViewersFrom(const QString& address) const {
+  int count = 0;
+  for (const Viewer& viewer : viewers_) count += viewer.address == address;
+  return count;
 }
 
 void LiveTimingServer::Beat() {

@@ -18,7 +18,10 @@ class ConnectionGate;
 // The live timing server: one page and a WebSocket of updates, under /live/<key>. It only
 // serves; nothing a viewer sends changes anything but its own clock sync. Requests without the
 // right key get 403, other paths 404. Viewers, page connections, requests and messages are
-// bounded, and a viewer that does not read is dropped rather than buffered without end.
+// bounded, in all and for each address, and a viewer that does not read is dropped rather than
+// buffered without end. A page that cannot be served updates is told why in the WebSocket's
+// close frame (a browser cannot read the status of a refused handshake): its key is no longer
+// the key, or there are too many viewers.
 // It lives on a thread of its own, so no viewer can hold up the window.
 class LiveTimingServer : public QAbstractHttpServer {
   Q_OBJECT
@@ -27,6 +30,10 @@ class LiveTimingServer : public QAbstractHttpServer {
   struct Limits {
     int viewers = 64;
     int connections = 128;            // page connections open at once, viewers not counted
+    // One machine cannot take every place: its page connections and viewers together, and its
+    // viewers (a phone with a few tabs open).
+    int connectionsPerAddress = 8;
+    int viewersPerAddress = 4;
     qint64 requestBytes = 16 * 1024;  // one request, headers and all
     qint64 messageBytes = 1024;       // one message from a viewer
     qint64 queuedBytes = 256 * 1024;  // waiting to go to one viewer
@@ -36,6 +43,13 @@ class LiveTimingServer : public QAbstractHttpServer {
     double syncPerSecond = 2;         // ...and on average
   };
   using TickSource = std::function<uint32_t()>;
+
+  // Why a viewer's updates end, in the WebSocket's close frame (codes of the range RFC 6455
+  // leaves to applications). The page shows the reason.
+  static constexpr int kCloseOldKey = 4001;
+  static constexpr char kReasonOldKey[] = "This address is no longer valid: scan the new code";
+  static constexpr int kCloseTooManyViewers = 4002;
+  static constexpr char kReasonTooManyViewers[] = "Too many viewers";
 
   explicit LiveTimingServer(TickSource tick, Limits limits, QObject* parent = nullptr);
   explicit LiveTimingServer(TickSource tick, QObject* parent = nullptr)
@@ -65,16 +79,20 @@ class LiveTimingServer : public QAbstractHttpServer {
 
  private:
   struct Viewer {
+    QString address;
     double tokens = 0;
     QElapsedTimer refilled;
   };
-  enum class Route { Page, Updates, WrongKey, Unknown };
+  enum class Route { Page, Updates, WrongKey, WrongKeyUpdates, Unknown };
 
   Route RouteOf(const QString& path) const;
   void TakeViewers();
   void Answer(QWebSocket* socket, const QString& message);
   void Send(QWebSocket* socket, const QString& message);
   void Drop(QWebSocket* socket);
+  // Ends a socket's updates with a reason it can show, and lets it go once the close is sent.
+  void Refuse(QWebSocket* socket, int code, const char* reason);
+  int ViewersFrom(const QString& address) const;
   void Beat();
 
   TickSource tick_;

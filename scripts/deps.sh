@@ -54,6 +54,18 @@ corvalen_install_bench_deps() {
   return $status
 }
 
+# What scripts/package-count needs: a clean Debian root to install the package into.
+corvalen_package_count_packages=(debootstrap)
+
+corvalen_install_package_count_deps() {
+  local saved=("${corvalen_packages[@]}")
+  corvalen_packages=("${corvalen_package_count_packages[@]}")
+  corvalen_install_deps
+  local status=$?
+  corvalen_packages=("${saved[@]}")
+  return $status
+}
+
 # The packages of the live page's browser tests (tests/live/package-lock.json). Installed again
 # only when the lock file changed since the last install.
 corvalen_install_npm() {

@@ -8,6 +8,11 @@
 
   var SILENCE_MS = 12000;     // the server says something at least every 5 s
   var RESYNC_MS = 60000;      // clocks drift; measure again now and then
+  // Why the server ended the updates (its close codes) and what the page then does.
+  var CLOSED_OLD_KEY = 4001;  // for good: only the new code's address is served
+  var CLOSED_TOO_MANY = 4002; // for now: a place may come free
+  var TOO_MANY_TEXT = 'The timer has too many viewers. Trying again\u2026';
+  var OLD_KEY_TEXT = 'This address is no longer valid: scan the new code';
   var socket = null;
   var run = null;
   var offset = null;          // server tick = performance.now() + offset
@@ -16,6 +21,8 @@
   var retryTimer = 0;
   var lastHeard = 0;
   var resyncTimer = 0;
+  var stale = false;          // what is shown is the last the server said before the link went
+  var ended = false;          // the server will not serve this address again
   var shown = {};
 
   function pad(n, width) { n = String(n); while (n.length < width) n = '0' + n; return n; }
@@ -25,6 +32,14 @@
     return pad(Math.floor(ms / 3600000), 2) + ':' + pad(Math.floor(ms / 60000) % 60, 2) + ':' +
       pad(Math.floor(ms / 1000) % 60, 2) + '.' + pad(ms % 1000, 3);
   }
+  // Times as a racer reads them: no hours before a lap under an hour ("1:23.456", "0:59.873").
+  // Anything else (an empty figure, a time of day) is left as it is.
+  function shortTime(text) {
+    var m = /^(\d+):(\d\d):(\d\d\.\d+)$/.exec(text || '');
+    if (!m) return text;
+    var hours = Number(m[1]);
+    return (hours ? hours + ':' + m[2] : String(Number(m[2]))) + ':' + m[3];
+  }
   function setText(id, text) {
     if (shown[id] === text) return;
     shown[id] = text;
@@ -32,13 +47,15 @@
   }
   function serverNow() { return Math.floor(performance.now() + offset) >>> 0; }
 
-  // Read-outs, every frame while the page is shown.
+  // Read-outs, every frame while the page is shown; while the link is gone they stand at the
+  // last moment the server was heard.
   function frame() {
     if (run) {
       var total = '00:00:00.000';
       var lap = '00:00:00.000';
       if (run.state === 'running' && offset !== null) {
-        var ms = (serverNow() + run.held - run.start) | 0;   // 32-bit tick arithmetic
+        var at = stale ? Math.floor(lastHeard + offset) >>> 0 : serverNow();
+        var ms = (at + run.held - run.start) | 0;   // 32-bit tick arithmetic
         total = timeText(ms);
         lap = timeText((ms - run.lastSplit) | 0);
       } else if (run.state === 'stopped') {
@@ -51,31 +68,67 @@
     requestAnimationFrame(frame);
   }
 
-  function cell(row, text, cls) {
+  // The tables, a column at a time: its heading, its text from the run, and how it fits a
+  // narrow screen. `time`: shortened, the program's own text kept as the cell's title; `wide`:
+  // shown only where there is room; `text`: wraps anywhere, however long the word.
+  function field(name) { return function (item) { return item[name]; }; }
+  var TABLES = {
+    drivers: { empty: 'No laps yet', columns: [
+      { title: 'Driver', get: function (d) { return d.driver || '(no driver)'; }, text: true },
+      { title: 'Laps', get: function (d) { return String(d.laps); } },
+      { title: 'Best', get: field('best'), time: true },
+      { title: 'Average', get: field('average'), time: true, wide: true },
+      { title: 'Last', get: field('last'), time: true },
+      { title: 'Gap', get: field('gap'), time: true }
+    ] },
+    laps: { empty: 'No laps yet', columns: [
+      { title: 'Lap', get: field('lap') },
+      { title: 'Time', get: field('time'), wide: true },
+      { title: 'Split Time', get: field('split'), time: true, wide: true },
+      { title: 'Lap Time', get: field('lapTime'), time: true },
+      { title: 'Driver', get: field('driver'), text: true },
+      { title: 'Comment', get: field('comment'), text: true }
+    ] }
+  };
+  function classOf(column) { return (column.text ? 'text' : '') + (column.wide ? ' wide' : ''); }
+  function head(id) {
+    var tr = document.createElement('tr');
+    TABLES[id].columns.forEach(function (c) {
+      var th = document.createElement('th');
+      th.textContent = c.title;
+      th.className = classOf(c);
+      tr.appendChild(th);
+    });
+    byId(id).tHead.replaceChildren(tr);
+  }
+  function cell(row, column, item) {
     var td = document.createElement('td');
-    td.textContent = text;
-    if (cls) td.className = cls;
+    var text = column.get(item);
+    if (text === undefined || text === null) text = '';
+    td.textContent = column.time ? shortTime(text) : text;
+    if (column.time && td.textContent !== text) td.title = text;
+    td.className = classOf(column);
     row.appendChild(td);
   }
-  function fill(id, items, columns, empty) {
-    var body = byId(id).tBodies[0];
+  function fill(id, items) {
+    var table = TABLES[id];
     var rows = document.createDocumentFragment();
     items.forEach(function (item) {
       var tr = document.createElement('tr');
       if (item.mark) tr.className = item.mark;
-      columns.forEach(function (c) { cell(tr, c.get(item), c.cls); });
+      table.columns.forEach(function (c) { cell(tr, c, item); });
       rows.appendChild(tr);
     });
     if (!items.length) {
       var tr = document.createElement('tr');
       var td = document.createElement('td');
-      td.colSpan = columns.length;
+      td.colSpan = table.columns.length;
       td.className = 'empty';
-      td.textContent = empty;
+      td.textContent = table.empty;
       tr.appendChild(td);
       rows.appendChild(tr);
     }
-    body.replaceChildren(rows);
+    byId(id).tBodies[0].replaceChildren(rows);
   }
   function who(lap) {
     if (!lap) return '\u00a0';
@@ -88,27 +141,13 @@
     state.textContent = run.state;
     state.className = 'state ' + run.state;
     setText('driver', run.driver || '');
-    setText('last', run.last ? run.last.lapTime : '--:--.---');
+    setText('last', run.last ? shortTime(run.last.lapTime) : '--:--.---');
     setText('lastWho', who(run.last));
-    setText('best', run.best ? run.best.lapTime : '--:--.---');
+    setText('best', run.best ? shortTime(run.best.lapTime) : '--:--.---');
     setText('bestWho', who(run.best));
-    fill('drivers', run.drivers, [
-      { get: function (d) { return d.driver || '(no driver)'; }, cls: 'text' },
-      { get: function (d) { return String(d.laps); } },
-      { get: function (d) { return d.best; } },
-      { get: function (d) { return d.average; } },
-      { get: function (d) { return d.last; } },
-      { get: function (d) { return d.gap; } }
-    ], 'No laps yet');
-    fill('laps', run.laps, [
-      { get: function (l) { return l.lap; } },
-      { get: function (l) { return l.time; }, cls: 'wide' },
-      { get: function (l) { return l.split; }, cls: 'wide' },
-      { get: function (l) { return l.lapTime; } },
-      { get: function (l) { return l.driver; }, cls: 'text' },
-      { get: function (l) { return l.comment; }, cls: 'text' }
-    ], 'No laps yet');
-    document.title = (run.last ? run.last.lapTime + ' \u2013 ' : '') + 'Live timing';
+    fill('drivers', run.drivers || []);
+    fill('laps', run.laps || []);
+    document.title = (run.last ? shortTime(run.last.lapTime) + ' \u2013 ' : '') + 'Live timing';
   }
 
   // The clock offset: the answer with the shortest round trip wins, its tick taken as read
@@ -135,9 +174,14 @@
     round = null;
   }
 
-  function linkState(text, lost) {
+  // The link as the header and the banner say it. Without a link the run shown is the last one
+  // heard, greyed, its clocks standing.
+  function linkState(text, banner) {
     setText('link', text);
-    byId('lost').hidden = !lost;
+    setText('lost', banner || '');
+    byId('lost').hidden = !banner;
+    stale = !!banner;
+    document.body.classList.toggle('stale', stale);
   }
 
   function connect() {
@@ -166,10 +210,20 @@
       if (message.t === 'run') show(message.run);
       else if (message.t === 'sync') synced(message);
     };
-    ws.onclose = function () {
+    ws.onclose = function (event) {
       if (socket !== ws) return;
       socket = null;
       clearInterval(resyncTimer);
+      if (event.code === CLOSED_OLD_KEY) {
+        ended = true;
+        linkState('Closed', event.reason || OLD_KEY_TEXT);
+        return;
+      }
+      if (event.code === CLOSED_TOO_MANY) {
+        retries = Math.max(retries, 3);   // a place comes free when someone leaves: seconds
+        lost(TOO_MANY_TEXT);
+        return;
+      }
       lost();
     };
     ws.onerror = function () { /* a close follows */ };
@@ -177,8 +231,8 @@
 
   // Says so at once, then tries again: soon at first, then less often, never in step with the
   // other phones at the wall.
-  function lost() {
-    linkState('Disconnected', true);
+  function lost(why) {
+    linkState('Disconnected', why || 'Connection lost. Reconnecting\u2026');
     if (retryTimer) return;
     var delay = Math.min(10000, 500 * Math.pow(2, retries)) * (0.75 + Math.random() * 0.5);
     retries = Math.min(retries + 1, 8);
@@ -186,7 +240,7 @@
   }
 
   function wakeUp() {
-    if (document.visibilityState !== 'visible') return;
+    if (ended || document.visibilityState !== 'visible') return;
     if (socket && socket.readyState === WebSocket.CONNECTING) return;
     var open = socket && socket.readyState === WebSocket.OPEN;
     if (open && performance.now() - lastHeard < SILENCE_MS) return;
@@ -207,6 +261,8 @@
   window.addEventListener('online', wakeUp);
   window.addEventListener('pageshow', wakeUp);
 
+  head('drivers');
+  head('laps');
   connect();
   requestAnimationFrame(frame);
 })();

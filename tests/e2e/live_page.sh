@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The live page in a real headless browser while the real program runs: it shows the laps taken
-# in the program, its driver summary matches the program's, it says so when the server is turned
-# off and shows the run again when it comes back.
+# in the program, its driver summary matches the program's, its tables fit a phone and a big
+# screen with three drivers, a machine's page beyond its few places says there are too many
+# viewers, it says so when the server is turned off (the run greyed, its total standing) and shows
+# the run again when it comes back, and a page of an old key is told so.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -48,6 +50,15 @@ e2e_driver_field "$win" Bob
 sleep 0.3; lap
 sleep 0.5; lap
 ask laps 5 >/dev/null
+# A name with no break in it, longer than a phone's column.
+e2e_driver_field "$win" Wolfeschlegelsteinhausenbergerdorff
+sleep 0.3; lap
+ask laps 6 >/dev/null
+ask fits 390 844 >/dev/null
+ask fits 1920 1080 >/dev/null
+# One machine has a few viewers' places: its next page is told why it gets nothing.
+crowded=$(ask crowd 4)
+[[ $crowded == *"too many viewers"* ]] || e2e_fail "the fifth page of one machine says: ${crowded#ok }"
 
 # The program's own summary, copied from its window.
 xdotool windowfocus "$win"
@@ -68,18 +79,29 @@ fi
 xdotool windowfocus "$win"
 e2e_menu v l
 ask lost >/dev/null
+ask stale >/dev/null
+[ -n "${E2E_SHOT_DIR:-}" ] && ask snap "$E2E_SHOT_DIR/live-big-screen-lost.png" >/dev/null
 xdotool windowfocus "$win"
 e2e_menu v l
 e2e_wait_window "Live Timing" >/dev/null || exit 1
 ask live >/dev/null
 [ -n "${E2E_SHOT_DIR:-}" ] && sleep 0.5 && import -window root "$E2E_SHOT_DIR/live-window.png"
-ask laps 5 >/dev/null
+ask laps 6 >/dev/null
 # A lap taken after the reconnection arrives as well.
 lap
-ask laps 6 >/dev/null
+ask laps 7 >/dev/null
 
-echo quit >&"${PAGE[1]}"
 xdotool windowfocus "$win"
 e2e_quit "$E2E_APP" "$win"
 grep -q '^On=true' "$E2E_WORK/corvalen.ini" || e2e_fail "the server was on at exit: $(cat "$E2E_WORK/corvalen.ini")"
+# The racer made a new key: the page still open with the old one is told to scan the new code
+# rather than trying again for ever.
+sed -i 's/^Key=.*/Key=e2eNewKey456789abcdefg/' "$E2E_WORK/corvalen.ini"
+e2e_start_app
+win=$(e2e_main_window) || exit 1
+ask banner "$(printf 'This address is no longer valid: scan the new code' | base64 -w0)" >/dev/null
+[ -n "${E2E_SHOT_DIR:-}" ] && ask snap "$E2E_SHOT_DIR/live-big-screen-old-key.png" >/dev/null
+echo quit >&"${PAGE[1]}"
+xdotool windowfocus "$win"
+e2e_quit "$E2E_APP" "$win"
 echo "live page end-to-end: ok"

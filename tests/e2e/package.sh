@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package, unpacked into a temporary root: lintian finds nothing, its desktop entry and
-# metadata validate, the program answers --version and --help without a display, and run as an
-# installed program, by a user and by root, from /, it keeps its files in the user's folders.
+# The Debian packages, unpacked into a temporary root: lintian finds nothing (no hardening tag at
+# its most pedantic), their desktop entry and metadata validate, the sound and speech module and
+# what it needs are in corvalen-voice, which corvalen recommends, no installed file has a run-time
+# search path or a path of the machine that built it, packing again gives the same bytes, the
+# program answers --version and --help without a display, and run as an installed program, by a
+# user and by root, from /, it keeps its files in the user's folders.
 set -uo pipefail
 source "$(dirname "$0")/lib.sh"
 build=${1:-}
@@ -13,12 +16,29 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_WORK/pkg" >"$E2E_WORK/
   e2e_fail "cpack failed: $(tail -n 5 "$E2E_WORK/cpack.log")"
 deb=$(ls "$E2E_WORK"/pkg/corvalen_*_amd64.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || e2e_fail "no corvalen_<version>_amd64.deb"
+voice=$(ls "$E2E_WORK"/pkg/corvalen-voice_*_amd64.deb 2>/dev/null | head -n 1)
+[ -n "$voice" ] || e2e_fail "no corvalen-voice_<version>_amd64.deb"
 control=$(dpkg-deb -I "$deb")
+voice_control=$(dpkg-deb -I "$voice")
+grep -q '^ Recommends: .*corvalen-voice' <<<"$control" || e2e_fail "corvalen does not recommend corvalen-voice"
+! grep -Eq '^ Depends: .*(multimedia|texttospeech|speech|gstreamer)' <<<"$control" ||
+  e2e_fail "corvalen itself depends on sound or speech: $(grep '^ Depends' <<<"$control")"
+for wanted in 'corvalen (= ' libqt6multimedia6 libqt6texttospeech6 qt6-speech-flite-plugin; do
+  grep -q "^ Depends: .*$wanted" <<<"$voice_control" || e2e_fail "corvalen-voice does not depend on $wanted"
+done
+# Packed again a while later from the same build: the same bytes, dated by the changelog.
+sleep 1.1
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_WORK/again" >"$E2E_WORK/cpack2.log" 2>&1 ||
+  e2e_fail "cpack failed the second time"
+for package in "$deb" "$voice"; do
+  cmp -s "$package" "$E2E_WORK/again/$(basename "$package")" || e2e_fail "$(basename "$package") differs when packed again"
+done
 grep -q '^ Depends: .*libqt6widgets6' <<<"$control" || e2e_fail "the Qt libraries are not declared"
 grep -q '^ Depends: .*fonts-ipafont-gothic | fonts-noto-cjk' <<<"$control" ||
   e2e_fail "no font for the Japanese texts is a dependency"
 root="$E2E_WORK/root"
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$voice" "$root"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || e2e_fail "desktop entry"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null ||
   e2e_fail "AppStream metadata"
@@ -28,6 +48,19 @@ done
 
 for module in voice live; do
   ls "$root"/usr/lib/*/corvalen/libcorvalen_$module.so >/dev/null 2>&1 || e2e_fail "no $module module"
+done
+grep -q 'libcorvalen_voice\.so$' <<<"$(dpkg-deb -c "$voice")" || e2e_fail "the voice module is not in corvalen-voice"
+! grep -q 'libcorvalen_voice' <<<"$(dpkg-deb -c "$deb")" || e2e_fail "the voice module is in corvalen"
+# Found by their full paths, in the system's folders: no run-time search path. Nothing of the
+# folders it was built in.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build_dir=$(cd "$build" && pwd)
+for elf in "$root"/usr/bin/corvalen "$root"/usr/lib/*/corvalen/*.so; do
+  dynamic=$(readelf -d "$elf")
+  ! grep -Eq 'RUNPATH|RPATH' <<<"$dynamic" || e2e_fail "$elf has a run-time search path"
+  grep -q 'BIND_NOW' <<<"$dynamic" || e2e_fail "$elf is not bound at start (-z now)"
+  ! grep -Fq "$source_dir" "$elf" || e2e_fail "$elf holds the source folder $source_dir"
+  ! grep -Fq "$build_dir" "$elf" || e2e_fail "$elf holds the build folder $build_dir"
 done
 grep -q '^ Depends: .*libqt6websockets6' <<<"$control" || e2e_fail "the live timing module's libraries are not declared"
 
@@ -84,7 +117,11 @@ e2e_quit "$E2E_APP" "$main"
 
 # The package as Debian's checker sees it.
 if command -v lintian >/dev/null; then
-  lintian --fail-on error,warning --suppress-tags-from-file /dev/null "$deb" >"$E2E_WORK/lintian.log" 2>&1 ||
-    e2e_fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+  for package in "$deb" "$voice"; do
+    # One run: it fails on errors and warnings, and lists the rest to look for hardening in.
+    lintian -I --pedantic --fail-on error,warning --suppress-tags-from-file /dev/null "$package" \
+      >"$E2E_WORK/lintian.log" 2>&1 || e2e_fail "lintian: $(cat "$E2E_WORK/lintian.log")"
+    ! grep -q 'hardening-' "$E2E_WORK/lintian.log" || e2e_fail "lintian: $(grep hardening- "$E2E_WORK/lintian.log")"
+  done
 fi
 echo "package end-to-end: ok ($(basename "$deb"))"

@@ -1,6 +1,7 @@
 // The live timing server's rules, on loopback: what each path gets, the key, the limits on
-// requests, messages and viewers, and that a viewer that does not read is dropped while the
-// others get every update.
+// requests, messages and viewers (in all and for each address, 127.0.0.x standing for machines
+// on the network), what a page that gets no updates is told, and that a viewer that does not
+// read is dropped while the others get every update.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -14,11 +15,21 @@
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
 #include "live/LiveTimingServer.h"
+#include "live/NetworkWarningLimit.h"
 
 namespace corvalen {
 namespace {
 
 const QString kKey = QStringLiteral("Kq3v9Zt0aB1cD2eF3gH4iA");
+
+// The network's warnings that reach the program's output, counted behind the server's limit
+// (installed before the first server puts its own in front).
+int networkWarnings = 0;
+QtMessageHandler testHandler = nullptr;
+void CountWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (NetworkWarningLimit::FromTheNetwork(type, context.category, message)) ++networkWarnings;
+  if (testHandler) testHandler(type, context, message);
+}
 
 // One HTTP exchange over a plain socket: what the server answers, read until it closes.
 struct Reply {
@@ -27,10 +38,17 @@ struct Reply {
   QByteArray body;
 };
 
-// The server answers on this thread's event loop, so the client waits by running it too.
-Reply Exchange(quint16 port, const QByteArray& request) {
-  QTcpSocket socket;
+// A socket from one of the loopback's addresses, as from a machine of its own.
+void ConnectFrom(QTcpSocket& socket, quint16 port, const QString& from) {
+  socket.bind(QHostAddress(from), 0);
   socket.connectToHost(QHostAddress::LocalHost, port);
+}
+
+// The server answers on this thread's event loop, so the client waits by running it too.
+Reply Exchange(quint16 port, const QByteArray& request,
+               const QString& from = QStringLiteral("127.0.0.1")) {
+  QTcpSocket socket;
+  ConnectFrom(socket, port, from);
   QElapsedTimer waited;
   waited.start();
   while (socket.state() != QAbstractSocket::ConnectedState && waited.elapsed() < 2000) {
@@ -94,7 +112,42 @@ struct Viewer {
     for (const QString& m : messages) n += m.startsWith(QStringLiteral("{\"t\":\"run\""));
     return n;
   }
+  // Waits for the server to end the updates; its close code and reason.
+  QString ClosedWith() {
+    QElapsedTimer waited;
+    waited.start();
+    while (socket.state() != QAbstractSocket::UnconnectedState && waited.elapsed() < 5000)
+      QTest::qWait(10);
+    if (socket.state() != QAbstractSocket::UnconnectedState) return QStringLiteral("still open");
+    return QStringLiteral("%1 %2").arg(socket.closeCode()).arg(socket.closeReason());
+  }
 };
+
+// A viewer's handshake over a plain socket from a given address; the connection stays open.
+struct RawViewer {
+  QTcpSocket socket;
+  QByteArray head;
+  int Open(quint16 port, const QString& from, const QString& key = kKey) {
+    ConnectFrom(socket, port, from);
+    if (!socket.waitForConnected(2000)) return 0;
+    socket.write("GET /live/" + key.toLatin1() +
+                 "/ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                 "Sec-WebSocket-Version: 13\r\n\r\n");
+    QElapsedTimer waited;
+    waited.start();
+    while (!head.contains("\r\n\r\n") && waited.elapsed() < 5000 &&
+           socket.state() == QAbstractSocket::ConnectedState) {
+      QTest::qWait(5);
+      head += socket.readAll();
+    }
+    return head.startsWith("HTTP/1.1 ") ? head.mid(9, 3).toInt() : 0;
+  }
+};
+
+QString Expected(int code, const char* reason) {
+  return QStringLiteral("%1 %2").arg(code).arg(QLatin1String(reason));
+}
 
 }  // namespace
 }  // namespace corvalen
@@ -117,6 +170,7 @@ class LiveTimingServerTest : public QObject {
   }
 
  private slots:
+  void initTestCase() { testHandler = qInstallMessageHandler(CountWarnings); }
   void cleanup() { server_.reset(); }
 
   void pathsGetWhatTheyAskFor_data() {
@@ -181,6 +235,65 @@ class LiveTimingServerTest : public QObject {
     QCOMPARE(Exchange(port_, Get("/live/" + kKey.toLatin1())).status, 200);
   }
 
+  // What a stranger on the network sends (malformed requests, frames with reserved bits and
+  // opcodes, connections broken off) leaves a few lines in the program's output at most, however
+  // much of it comes, and the server goes on.
+  void strangersLeaveOnlyAFewWarnings() {
+    Start();
+    const QByteArray key = kKey.toLatin1();
+    const QByteArray upgrade = "GET /live/" + key +
+                               "/ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\n"
+                               "Connection: Upgrade\r\nConnection: close\r\n";
+    const QList<QByteArray> requests = {
+        QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11),  // TLS to plain HTTP
+        "NONSENSE\r\n\r\n",
+        "GET /live/" + key + " HTTP/9.9\r\nConnection: close\r\n\r\n",
+        "GET /live/" + key + " HTTP/1.1\r\nno colon here\r\nConnection: close\r\n\r\n",
+        "GET /live/" + key + " HTTP/1.1\r\nContent-Length: -5\r\nConnection: close\r\n\r\n",
+        upgrade + "\r\n",  // no key, no version
+        upgrade + "Sec-WebSocket-Key: x\r\nSec-WebSocket-Version: 7\r\n\r\n",
+        QByteArray(300, '\0'),
+    };
+    const int before = networkWarnings;
+    for (int round = 0; round < 3; ++round) {
+      for (const QByteArray& request : requests) {
+        QTcpSocket socket;
+        ConnectFrom(socket, port_, QStringLiteral("127.0.0.1"));
+        QVERIFY(socket.waitForConnected(2000));
+        socket.write(request);
+        QTest::qWait(20);
+      }
+      for (const QByteArray& frame :
+           {QByteArray("\xf3\x80\x00\x00\x00\x00", 6),          // reserved bits and opcode
+            QByteArray("\x88\x82\x00\x00\x00\x00\x03\xe4", 8),  // close with a bad code
+            QByteArray("\x81\x05hello", 7)}) {                     // not masked
+        RawViewer viewer;
+        QCOMPARE(viewer.Open(port_, QStringLiteral("127.0.0.1")), 101);
+        viewer.socket.write(frame);
+        QTest::qWait(50);
+      }
+    }
+    QTest::qWait(200);
+    QVERIFY2(networkWarnings - before <= NetworkWarningLimit::kPerWindow,
+             qPrintable(QStringLiteral("%1 warnings").arg(networkWarnings - before)));
+    QCOMPARE(Exchange(port_, Get("/live/" + key)).status, 200);
+  }
+
+  void warningsBeyondAFewAMinuteAreCounted() {
+    NetworkWarningLimit limit;
+    const auto start = NetworkWarningLimit::Clock::now();
+    int64_t leftOut = -1;
+    for (int i = 0; i < NetworkWarningLimit::kPerWindow; ++i) {
+      QVERIFY(limit.Pass(start + std::chrono::seconds(i), leftOut));
+      QCOMPARE(leftOut, 0);
+    }
+    for (int i = 0; i < 100; ++i) QVERIFY(!limit.Pass(start + std::chrono::seconds(30), leftOut));
+    QVERIFY(limit.Pass(start + NetworkWarningLimit::kWindow, leftOut));
+    QCOMPARE(leftOut, 100);
+    QVERIFY(limit.Pass(start + NetworkWarningLimit::kWindow, leftOut));
+    QCOMPARE(leftOut, 0);
+  }
+
   void aConnectionThatAsksNothingIsClosed() {
     LiveTimingServer::Limits limits;
     limits.idleMs = 200;
@@ -191,10 +304,14 @@ class LiveTimingServerTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(idle.state(), QAbstractSocket::UnconnectedState, 5000);
   }
 
+  // A page of a wrong key is told why it gets nothing, in words it shows.
   void updatesNeedTheKey() {
     Start();
     Viewer wrong;
-    QVERIFY(!wrong.Open(port_, QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA")));
+    wrong.Open(port_, QStringLiteral("AAAAAAAAAAAAAAAAAAAAAA"));
+    QCOMPARE(wrong.ClosedWith(), Expected(LiveTimingServer::kCloseOldKey,
+                                          LiveTimingServer::kReasonOldKey));
+    QVERIFY(wrong.Runs() == 0);
     QCOMPARE(server_->Viewers(), 0);
     Viewer right;
     QVERIFY(right.Open(port_));
@@ -252,6 +369,7 @@ class LiveTimingServerTest : public QObject {
   void viewersAreBounded() {
     LiveTimingServer::Limits limits;
     limits.viewers = 3;
+    limits.viewersPerAddress = 3;
     Start(limits);
     std::vector<std::unique_ptr<Viewer>> viewers;
     for (int i = 0; i < 3; ++i) {
@@ -260,13 +378,56 @@ class LiveTimingServerTest : public QObject {
     }
     QTRY_COMPARE(server_->Viewers(), 3);
     Viewer oneTooMany;
-    QVERIFY(!oneTooMany.Open(port_));
+    oneTooMany.Open(port_);
+    QCOMPARE(oneTooMany.ClosedWith(), Expected(LiveTimingServer::kCloseTooManyViewers,
+                                               LiveTimingServer::kReasonTooManyViewers));
     QCOMPARE(server_->Viewers(), 3);
     // A place that comes free is taken again.
     viewers.front()->socket.close();
     QTRY_COMPARE(server_->Viewers(), 2);
     Viewer next;
     QVERIFY(next.Open(port_));
+    QTRY_COMPARE(server_->Viewers(), 3);
+  }
+
+  // One machine cannot take every place: silent connections and viewers beyond its share are
+  // turned away (a viewer told why), while another machine is served and the places come back
+  // when the first one's connections end.
+  void oneAddressHasOnlyItsShare() {
+    LiveTimingServer::Limits limits;
+    limits.connectionsPerAddress = 3;
+    limits.viewersPerAddress = 2;
+    Start(limits);
+    const QString one = QStringLiteral("127.0.0.1");
+    const QString other = QStringLiteral("127.0.0.2");
+    const QByteArray page = Get("/live/" + kKey.toLatin1());
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 3; ++i) {
+      silent.push_back(std::make_unique<QTcpSocket>());
+      ConnectFrom(*silent.back(), port_, one);
+      QVERIFY(silent.back()->waitForConnected(2000));
+    }
+    QTest::qWait(50);
+    QCOMPARE(Exchange(port_, page, one).status, 0);
+    QCOMPARE(Exchange(port_, page, other).status, 200);
+    silent.clear();
+    QTRY_COMPARE(Exchange(port_, page, one).status, 200);
+
+    Viewer first, second, third;
+    QVERIFY(first.Open(port_));
+    QVERIFY(second.Open(port_));
+    QTRY_COMPARE(server_->Viewers(), 2);
+    third.Open(port_);
+    QCOMPARE(third.ClosedWith(), Expected(LiveTimingServer::kCloseTooManyViewers,
+                                          LiveTimingServer::kReasonTooManyViewers));
+    RawViewer elsewhere;
+    QCOMPARE(elsewhere.Open(port_, other), 101);
+    QTRY_COMPARE(server_->Viewers(), 3);
+    first.socket.close();
+    QTRY_COMPARE(server_->Viewers(), 2);
+    Viewer again;
+    QVERIFY(again.Open(port_));
     QTRY_COMPARE(server_->Viewers(), 3);
   }
 
@@ -277,7 +438,9 @@ class LiveTimingServerTest : public QObject {
     QTRY_COMPARE(server_->Viewers(), 1);
     const QString next = NewLiveKey();
     server_->SetKey(next);
-    QTRY_COMPARE(viewer.socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(viewer.ClosedWith(), Expected(LiveTimingServer::kCloseOldKey,
+                                           LiveTimingServer::kReasonOldKey));
+    QCOMPARE(server_->Viewers(), 0);
     QCOMPARE(Exchange(port_, Get("/live/" + kKey.toLatin1())).status, 403);
     QCOMPARE(Exchange(port_, Get("/live/" + next.toLatin1())).status, 200);
   }
@@ -306,7 +469,9 @@ class LiveTimingServerTest : public QObject {
   // Load, bounded in count and time: 50 viewers while a lap comes every 100 ms; each gets every
   // update in order.
   void fiftyViewersGetEveryUpdate() {
-    Start();
+    LiveTimingServer::Limits limits;
+    limits.connectionsPerAddress = limits.viewersPerAddress = 64;
+    Start(limits);
     std::vector<std::unique_ptr<Viewer>> viewers;
     for (int i = 0; i < 50; ++i) {
       viewers.push_back(std::make_unique<Viewer>());
@@ -332,6 +497,7 @@ class LiveTimingServerTest : public QObject {
   void aViewerThatDoesNotReadIsDropped() {
     LiveTimingServer::Limits limits;
     limits.queuedBytes = 128 * 1024;
+    limits.viewersPerAddress = 8;
     Start(limits);
     QTcpSocket stalled;
     stalled.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);

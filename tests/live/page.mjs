@@ -1,8 +1,8 @@
 // The live page in the distribution's headless chromium, driven through the DevTools protocol.
 // Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
 // that the end-to-end script can drive the program and ask what the page shows in between:
-//   open URL | state NAME | laps N | running | summary BASE64 | lost | live | shot FILE W H light|dark
-//   | paint [TIMES] | quit
+//   open URL | state NAME | laps N | running | summary BASE64 | lost | stale | banner BASE64 | live
+//   | fits W H | crowd N | shot FILE W H light|dark | snap FILE | paint [TIMES] | quit
 import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
@@ -12,15 +12,27 @@ const browser = await puppeteer.launch({
   // The tests run as root, where chromium's sandbox cannot start.
   args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
 });
+// Ended by the test's clean-up (a failure included): the browser goes too, or it would keep the
+// test's output open until its time runs out.
+process.on('SIGTERM', () => { browser.close().finally(() => process.exit(1)); });
 const page = await browser.newPage();
 await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
 
 const wait = (fn, arg, timeout = 15000) => page.waitForFunction(fn, { timeout, polling: 'raf' }, arg);
 const text = (id) => page.$eval('#' + id, (e) => e.textContent);
 
-// The table as the program's copy writes it: the header, then each row, cells TAB-separated.
+// The table as the program's copy writes it: the header, then each row, cells TAB-separated. A
+// time the page shortens keeps the program's own text as its title.
 const tableText = (id) => page.$eval('#' + id, (table) =>
-  [...table.rows].map((r) => [...r.cells].map((c) => c.textContent).join('\t')).join('\n'));
+  [...table.rows].map((r) => [...r.cells].map((c) => c.title || c.textContent).join('\t')).join('\n'));
+// A change between phone and big screen reloads the page: what is asked next waits until it shows
+// the run again.
+const viewport = async (width, height) => {
+  const big = Number(width) > 800;
+  await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big, hasTouch: !big });
+  await wait(() => document.getElementById('link').textContent === 'Live' &&
+    document.querySelector('#drivers tbody td:not(.empty)') !== null);
+};
 
 const commands = {
   async open(url) {
@@ -55,14 +67,73 @@ const commands = {
     await wait(() => !document.getElementById('lost').hidden);
     return 'ok';
   },
+  // The link is gone: the run stays, greyed, and the total stands still.
+  async stale() {
+    await wait(() => document.body.classList.contains('stale') &&
+      getComputedStyle(document.querySelector('main')).opacity < 1);
+    const first = await text('total');
+    await new Promise((r) => setTimeout(r, 400));
+    const later = await text('total');
+    return first === later ? `ok ${first}` : `fail the total went on: ${first} then ${later}`;
+  },
+  async banner(expected) {
+    const want = Buffer.from(expected, 'base64').toString('utf8').trim();
+    try {
+      await wait((w) => !document.getElementById('lost').hidden &&
+        document.getElementById('lost').textContent === w, want, 30000);
+    } catch (e) {
+      return `fail the page says ${JSON.stringify(await text('lost'))}`;
+    }
+    return 'ok';
+  },
+  // No table is wider than its section at this size, and no cell runs out of its table.
+  async fits(width, height) {
+    await viewport(width, height);
+    await new Promise((r) => setTimeout(r, 200));
+    // Fractions of a pixel are layout's rounding, not a cut column.
+    const wide = await page.$$eval('section table', (tables) => tables.flatMap((table) => {
+      const section = table.closest('section');
+      const room = section.getBoundingClientRect().width;
+      const need = table.getBoundingClientRect().width;
+      const scrolls = section.scrollWidth > section.clientWidth + 1 || table.scrollWidth > table.clientWidth + 1;
+      return need > room + 0.5 || scrolls
+        ? [`#${table.id} needs ${need.toFixed(1)} px (scrolling ${section.scrollWidth}) in ${room.toFixed(1)}`] : [];
+    }));
+    return wide.length ? `fail ${wide.join(', ')}` : 'ok';
+  },
   async live() {
     await wait(() => document.getElementById('lost').hidden &&
       document.getElementById('link').textContent === 'Live', null, 30000);
     return 'ok';
   },
+  // More pages of the same address from this machine, one after another, up to the last; what
+  // the last one's banner says once it has heard from the server. The others close again.
+  async crowd(count) {
+    const pages = [];
+    try {
+      for (let i = 0; i < Number(count); i++) {
+        const more = await browser.newPage();
+        pages.push(more);
+        await more.goto(page.url(), { waitUntil: 'load' });
+        const last = i === Number(count) - 1;
+        // The last one waits for its banner; the others until they are served.
+        await more.waitForFunction((l) => (l ? !document.getElementById('lost').hidden
+          : document.getElementById('link').textContent === 'Live'), { timeout: 15000, polling: 100 }, last)
+          .catch(() => {});
+      }
+      const last = pages[pages.length - 1];
+      return `ok ${await last.$eval('#lost', (e) => (e.hidden ? '(no banner)' : e.textContent))}`;
+    } finally {
+      for (const more of pages) await more.close();
+    }
+  },
+  // The page as it is now, at the size it has.
+  async snap(file) {
+    await page.screenshot({ path: file });
+    return 'ok';
+  },
   async shot(file, width, height, scheme) {
-    const big = Number(width) > 800;
-    await page.setViewport({ width: Number(width), height: Number(height), deviceScaleFactor: big ? 1 : 2, isMobile: !big });
+    await viewport(width, height);
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
     await page.screenshot({ path: file });
     return 'ok';
