@@ -25,6 +25,10 @@ class ReplayHost : public StopwatchHost {
   explicit ReplayHost(ReplayClock& clock) : clock_(clock) {}
   uint32_t TickCount() override { return clock_.tick; }
   std::string LongTimeNow() override { return LongTimeText(clock_.Now().time()); }
+  int64_t WallMsNow() override { return clock_.wallMs; }
+  std::string LongTimeAt(int64_t wallMs) override {
+    return LongTimeText(QDateTime::fromMSecsSinceEpoch(wallMs).time());
+  }
   std::string FileStampNow() override { return FileStamp(clock_.Now()); }
   void PlaySound(const std::string&) override {}
   void ShowMessage(const std::string&) override {}

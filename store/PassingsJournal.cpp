@@ -261,7 +261,9 @@ bool PassingsJournal::OpenAndRead() {
       earlier.push_back(*p);
       good = static_cast<int64_t>(at + kEntrySize);
     }
-    if (good != static_cast<int64_t>(bytes.size())) (void)::ftruncate(fd, good);
+    if (good != static_cast<int64_t>(bytes.size()) && ::ftruncate(fd, good) != 0) {
+      // A torn tail that stays is harmless: this start's entries are written over it.
+    }
   }
   std::lock_guard lock(mutex_);
   fd_ = fd;
@@ -280,7 +282,9 @@ bool PassingsJournal::WriteAll(const std::string& bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A part written is taken back: the whole batch is written again when the disk has room.
-      (void)::ftruncate(fd_, size_);
+      if (::ftruncate(fd_, size_) != 0) {
+        // The torn part stays; its checksum keeps it from being read as a passing.
+      }
       return false;
     }
     done += static_cast<std::size_t>(n);
@@ -305,7 +309,9 @@ void PassingsJournal::AskPriority() {
   param.sched_priority = std::max(sched_get_priority_min(SCHED_RR), kWriterPriority);
   if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
   errno = 0;
-  (void)::nice(-5);  // an ordinary user may not: it then runs as any thread does
+  if (::nice(-5) == -1 && errno != 0) {
+    // An ordinary user may not: it then runs as any thread does.
+  }
 }
 
 void PassingsJournal::Run() {
