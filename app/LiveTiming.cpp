@@ -73,7 +73,7 @@ void LiveTiming::TurnOn(bool on) {
       if (!kit)
         why = QStringLiteral("Live timing is not part of this program.");
       else if (kit->Available(why))
-        w.server = kit->MakeServer([] { return GetTickCount(); },
+        w.server = kit->MakeServer([] { return TickNow(); },
                                    [this](int viewers) {
                                      QMetaObject::invokeMethod(
                                          this,

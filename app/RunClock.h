@@ -18,7 +18,7 @@ class RunClock {
 
 class SystemClock : public RunClock {
  public:
-  uint32_t Tick() override { return GetTickCount(); }
+  uint32_t Tick() override { return TickNow(); }
   QDateTime Now() override { return QDateTime::currentDateTime(); }
 };
 

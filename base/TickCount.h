@@ -13,7 +13,7 @@ inline int64_t MonotonicMs() {
 }
 
 // The tick count: the monotonic milliseconds wrapping modulo 2^32, as the lap arithmetic expects.
-inline uint32_t GetTickCount() { return static_cast<uint32_t>(MonotonicMs()); }
+inline uint32_t TickNow() { return static_cast<uint32_t>(MonotonicMs()); }
 
 // Tick arithmetic is 32-bit with wrap-around, so a wrap of the tick counter inside a run does not
 // disturb the times. Also subtracts two signed millisecond counts the same way.

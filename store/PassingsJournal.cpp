@@ -115,7 +115,7 @@ PassingsJournal::PassingsJournal(std::string path, uint64_t instance)
     : path_(std::move(path)), instance_(instance) {
   Passing opening;
   opening.instance = instance_;
-  opening.tick = GetTickCount();
+  opening.tick = TickNow();
   opening.wallMs = WallNowMs();
   opening_ = Encode(opening);
 }

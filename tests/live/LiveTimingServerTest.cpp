@@ -162,7 +162,7 @@ class LiveTimingServerTest : public QObject {
   quint16 port_ = 0;
 
   void Start(LiveTimingServer::Limits limits = {}) {
-    server_ = std::make_unique<LiveTimingServer>([] { return GetTickCount(); }, limits);
+    server_ = std::make_unique<LiveTimingServer>([] { return TickNow(); }, limits);
     server_->SetKey(kKey);
     QCOMPARE(server_->Listen(QHostAddress::LocalHost, 0), QString());
     port_ = server_->Port();
@@ -336,7 +336,7 @@ class LiveTimingServerTest : public QObject {
     Start();
     Viewer viewer;
     QVERIFY(viewer.Open(port_));
-    const uint32_t before = GetTickCount();
+    const uint32_t before = TickNow();
     viewer.socket.sendTextMessage(QStringLiteral("{\"t\":\"sync\",\"c\":1234.5}"));
     QTRY_VERIFY(!viewer.messages.filter(QStringLiteral("\"t\":\"sync\"")).isEmpty());
     const QJsonObject answer =
@@ -344,7 +344,7 @@ class LiveTimingServerTest : public QObject {
             .object();
     QCOMPARE(answer.value(QStringLiteral("c")).toDouble(), 1234.5);
     const auto s = static_cast<uint32_t>(answer.value(QStringLiteral("s")).toDouble());
-    QVERIFY(TickDiff(s, before) >= 0 && TickDiff(GetTickCount(), s) >= 0);
+    QVERIFY(TickDiff(s, before) >= 0 && TickDiff(TickNow(), s) >= 0);
   }
 
   void viewersThatMisbehaveAreClosed_data() {
@@ -461,7 +461,7 @@ class LiveTimingServerTest : public QObject {
 
   void aPortInUseIsSaid() {
     Start();
-    LiveTimingServer second([] { return GetTickCount(); });
+    LiveTimingServer second([] { return TickNow(); });
     QVERIFY(!second.Listen(QHostAddress::LocalHost, port_).isEmpty());
     QVERIFY(!second.IsListening());
   }
