@@ -36,13 +36,38 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// The process's file creation mask, read without setting it: setting it, even back at once, would
+// give a file another thread creates meanwhile the wrong permissions. The kernel shows it in
+// /proc; where it does not, it is read the old way once, on the first save.
+mode_t ReadUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 // New files get the permissions an ordinary create would give them; a replaced file keeps its own.
 mode_t ModeFor(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
+  static const mode_t mask = ReadUmask();
   return 0666 & ~mask;
+}
+
+// A rename is on the disk only once its folder is: without this a power cut can bring the old
+// file back. A folder that cannot be synced (some file systems refuse) is no failure of the save.
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderPart(path);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) != 0) {
+    // Nothing better to do: the file itself is synced.
+  }
+  ::close(fd);
 }
 
 // Temporary files are named ".<target>.corvalen-<pid>-XXXXXX", so a later save can tell ours, and
@@ -215,6 +240,7 @@ bool AtomicFile::Commit() {
     return false;
   }
   tempPath_.clear();
+  SyncFolderOf(target_);
   return true;
 }
 

@@ -44,6 +44,25 @@ TEST(AtomicFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
 }
 
+// The mask is read from the kernel's account of the process, never by setting it; a mask read
+// wrong would give every new lap data file the wrong permissions.
+TEST(AtomicFile, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
+  test::TempDir dir;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ASSERT_TRUE(WriteFileAtomically(dir.File("new.txt"), "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.File("new.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  dir.Write("kept.txt", "old");
+  ::chmod(dir.File("kept.txt").c_str(), 0604);
+  ASSERT_TRUE(WriteFileAtomically(dir.File("kept.txt"), "new"));
+  ASSERT_EQ(::stat(dir.File("kept.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0604u);
+  EXPECT_EQ(::umask(mask), mask) << "the mask is as it was";
+}
+
 TEST(AtomicFile, AFolderIsNoFile) {
   test::TempDir dir;
   fs::create_directory(dir.File("laps.txt"));
