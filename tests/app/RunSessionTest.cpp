@@ -303,6 +303,11 @@ class RunSessionTest : public QObject {
           if (serial) {
             device.Send("@");
           } else {
+            // A look reads the tick before the lines: the contact closes only once a whole look
+            // has begun after the clock moved, so the rise cannot carry the tick before it.
+            const int before = lines.reads.load();
+            for (int i = 0; i < 2000 && lines.reads.load() < before + 2; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
             lines.Lines(true, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             lines.Lines(false, false);
