@@ -45,25 +45,23 @@ corvalen_install_deps() {
 # only when those benchmarks run.
 corvalen_bench_packages=(fuse3 python3-fusepy dbus-daemon)
 
-corvalen_install_bench_deps() {
+# Installs the packages named, the way the build's own are: for the scripts that need more.
+corvalen_install_these() {
   local saved=("${corvalen_packages[@]}")
-  corvalen_packages=("${corvalen_bench_packages[@]}")
+  corvalen_packages=("$@")
   corvalen_install_deps
   local status=$?
   corvalen_packages=("${saved[@]}")
   return $status
 }
 
+corvalen_install_bench_deps() { corvalen_install_these "${corvalen_bench_packages[@]}"; }
+
 # What scripts/package-count needs: a clean Debian root to install the package into.
 corvalen_package_count_packages=(debootstrap)
 
 corvalen_install_package_count_deps() {
-  local saved=("${corvalen_packages[@]}")
-  corvalen_packages=("${corvalen_package_count_packages[@]}")
-  corvalen_install_deps
-  local status=$?
-  corvalen_packages=("${saved[@]}")
-  return $status
+  corvalen_install_these "${corvalen_package_count_packages[@]}"
 }
 
 # The packages of the live page's browser tests (tests/live/package-lock.json). Installed again
