@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QWebSocket>
 
+#include "live/FrameCheckingSocket.h"
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
 #include "live/NetworkWarningLimit.h"
@@ -101,7 +102,8 @@ class ConnectionGate : public QTcpServer {
 
  protected:
   void incomingConnection(qintptr descriptor) override {
-    auto* socket = new QTcpSocket(this);
+    // A viewer's frames are looked at before its WebSocket reads them.
+    auto* socket = new FrameCheckingSocket(static_cast<uint64_t>(limits_.messageBytes), this);
     if (!socket->setSocketDescriptor(descriptor)) {
       delete socket;
       return;

@@ -1,7 +1,8 @@
 // The live timing server's rules, on loopback: what each path gets, the key, the limits on
 // requests, messages and viewers (in all and for each address, 127.0.0.x standing for machines
 // on the network), what a page that gets no updates is told, and that a viewer that does not
-// read is dropped while the others get every update.
+// read is dropped while the others get every update, and that a viewer's frames are checked
+// before they are read (masked, and short).
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -142,6 +143,52 @@ struct RawViewer {
       head += socket.readAll();
     }
     return head.startsWith("HTTP/1.1 ") ? head.mid(9, 3).toInt() : 0;
+  }
+};
+
+// A frame as a client sends it: masked (with a fixed key), or not.
+QByteArray ClientFrame(char opcode, const QByteArray& payload, bool masked = true) {
+  QByteArray frame;
+  frame += static_cast<char>(0x80 | opcode);
+  const char mask = masked ? char(0x80) : char(0);
+  if (payload.size() < 126) {
+    frame += static_cast<char>(mask | payload.size());
+  } else {
+    frame += static_cast<char>(mask | 126);
+    frame += static_cast<char>(payload.size() >> 8);
+    frame += static_cast<char>(payload.size() & 0xff);
+  }
+  if (!masked) return frame + payload;
+  const char key[4] = {0x11, 0x22, 0x33, 0x44};
+  frame += QByteArray(key, 4);
+  for (qsizetype i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ key[i % 4]);
+  return frame;
+}
+
+// What the server sent a raw viewer after its handshake, frame by frame.
+struct ServerFrames {
+  QStringList texts;
+  int closeCode = 0;  // 0: no close frame
+  int afterClose = 0;  // frames sent after the close, which RFC 6455 forbids
+  void Read(const QByteArray& stream) {
+    qsizetype at = 0;
+    while (stream.size() - at >= 2) {
+      const int opcode = stream[at] & 0x0f;
+      qsizetype length = stream[at + 1] & 0x7f;
+      qsizetype header = 2;
+      if (length == 126) {
+        if (stream.size() - at < 4) return;
+        length = (uchar(stream[at + 2]) << 8) | uchar(stream[at + 3]);
+        header = 4;
+      }
+      if (stream.size() - at - header < length) return;
+      const QByteArray payload = stream.mid(at + header, length);
+      if (closeCode != 0) ++afterClose;
+      if (opcode == 1) texts << QString::fromUtf8(payload);
+      if (opcode == 8 && closeCode == 0)
+        closeCode = payload.size() >= 2 ? (uchar(payload[0]) << 8) | uchar(payload[1]) : 1005;
+      at += header + length;
+    }
   }
 };
 
@@ -364,6 +411,65 @@ class LiveTimingServerTest : public QObject {
     for (int i = 0; i < times; ++i) viewer.socket.sendTextMessage(message);
     QTRY_COMPARE_WITH_TIMEOUT(viewer.socket.state(), QAbstractSocket::UnconnectedState, 5000);
     QTRY_COMPARE(server_->Viewers(), 0);
+  }
+
+  // A client must mask its frames, and a viewer sends only short ones: a frame that breaks
+  // either rule is not read, and the connection is closed with the status that says why.
+  void framesThatBreakTheRulesCloseTheConnection_data() {
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<int>("closeCode");
+    QTest::addColumn<int>("syncAnswers");
+    const QByteArray sync = "{\"t\":\"sync\",\"c\":1}";
+    QTest::newRow("asking the time unmasked") << ClientFrame(1, sync, false) << 1002 << 0;
+    QTest::newRow("a ping unmasked") << ClientFrame(9, "ping", false) << 1002 << 0;
+    QTest::newRow("a close unmasked") << ClientFrame(8, "\x03\xe8", false) << 1002 << 0;
+    QTest::newRow("masked, then unmasked in the same write")
+        << ClientFrame(1, sync) + ClientFrame(1, sync, false) << 1002 << 1;
+    QTest::newRow("masked, then the header of an unmasked one")
+        << ClientFrame(1, sync) + QByteArray("\x81\x7e", 2) << 1002 << 1;
+    QTest::newRow("a frame announced longer than a viewer may send")
+        << QByteArray("\x81\xff\x00\x00\x01\x00\x00\x00\x00\x00\x11\x22\x33\x44", 14)
+        << 1009 << 0;
+  }
+  void framesThatBreakTheRulesCloseTheConnection() {
+    QFETCH(QByteArray, frames);
+    QFETCH(int, closeCode);
+    QFETCH(int, syncAnswers);
+    Start();
+    RawViewer viewer;
+    QCOMPARE(viewer.Open(port_, QStringLiteral("127.0.0.1")), 101);
+    QTRY_COMPARE(server_->Viewers(), 1);
+    viewer.socket.write(frames);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    ServerFrames got;
+    got.Read(viewer.head.mid(viewer.head.indexOf("\r\n\r\n") + 4) + viewer.socket.readAll());
+    QCOMPARE(got.closeCode, closeCode);
+    QCOMPARE(got.afterClose, 0);
+    QCOMPARE(got.texts.filter(QStringLiteral("\"t\":\"sync\"")).size(), syncAnswers);
+    QTRY_COMPARE(server_->Viewers(), 0);
+  }
+
+  // Masked frames, in pieces as a slow network hands them over, are read as they complete.
+  void maskedFramesInPiecesAreAnswered() {
+    Start();
+    RawViewer viewer;
+    QCOMPARE(viewer.Open(port_, QStringLiteral("127.0.0.1")), 101);
+    const QByteArray sync = ClientFrame(1, "{\"t\":\"sync\",\"c\":7}");
+    const QByteArray stream = sync + ClientFrame(9, "beat") + sync;
+    for (qsizetype at = 0; at < stream.size(); at += 3) {
+      viewer.socket.write(stream.mid(at, 3));
+      viewer.socket.flush();
+      QTest::qWait(5);
+    }
+    QByteArray received = viewer.head.mid(viewer.head.indexOf("\r\n\r\n") + 4);
+    ServerFrames got;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (received += viewer.socket.readAll(), got = ServerFrames(), got.Read(received),
+         got.texts.filter(QStringLiteral("\"c\":7")).size() == 2),
+        3000);
+    QCOMPARE(got.closeCode, 0);
+    QCOMPARE(viewer.socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(server_->Viewers(), 1);
   }
 
   void viewersAreBounded() {
