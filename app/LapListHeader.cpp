@@ -44,9 +44,12 @@ bool LapListHeader::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // "Comment" takes the rest of the rows' width, not less than its designed 120 while the driver
-// can give way; "Lap" never goes below 30. The other columns keep the width designed or dragged, widened where their widest text
-// needs more. When the times' columns take so much that the comment would go below its design,
-// the driver gives way (its names are cut with an ellipsis), down to 30.
+// can give way; "Lap" never goes below 30. The other columns keep the width designed or dragged,
+// widened where their widest text needs more. When the times' columns take so much (a 12-hour
+// locale's "10:55:10 PM" or "10:55:10 μ.μ.", a dragged column) that the driver and the comment
+// cannot both have their widths, the driver gives way only down to its fair share of what is left
+// for the two, in the ratio of their widths as designed or dragged: a name is then cut with an
+// ellipsis, but still reads as a name, and the comment keeps the larger part.
 void LapListHeader::Fit(int resizedSection) {
   constexpr int kCommentWidth = 120;
   constexpr int kNarrowestDriver = 30;
@@ -62,14 +65,17 @@ void LapListHeader::Fit(int resizedSection) {
     const auto c = static_cast<std::size_t>(i);
     int width = std::max(chosenWidths_[c], needed[c]);
     if (i == 4) {
-      const int room = rows - used - kCommentWidth;
-      width = std::max(std::min(width, room), std::min(width, kNarrowestDriver));
+      const int room = rows - used;  // for the driver and the comment
+      const int share = room * chosenWidths_[c] / std::max(1, chosenWidths_[c] + kCommentWidth);
+      width = std::max(std::min(width, room - kCommentWidth),
+                       std::min(width, std::max(share, kNarrowestDriver)));
     }
     if (sectionSize(i) != width) resizeSection(i, width);
     used += width;
   }
-  // What is left, which is the designed 120 or more unless even a 30-pixel driver leaves less:
-  // the comment then ends at the rows' edge too, its text cut there with an ellipsis.
+  // What is left: the designed 120 or more, or the larger share when the two cannot both have
+  // theirs, or nothing when even a 30-pixel driver does not fit; it ends at the rows' edge, its
+  // text cut there with an ellipsis.
   const int comment = std::max(0, rows - used);
   resizeSection(5, comment);
   // Under the list's scroll bar and frame: an empty section, so the header runs to its edge.

@@ -339,9 +339,10 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(group->y(), List()->y() + List()->height() + 1);
   }
 
-  // The comment takes the rest of the rows' width, never less than its designed 120: a wider
-  // Time column (a locale's "10:55:10 μ.μ.") or a dragged one narrows the driver instead, which
-  // cuts its names with an ellipsis.
+  // The comment takes the rest of the rows' width, its designed 120 or more while the driver can
+  // give way: a wider Time column (a locale's "10:55:10 μ.μ.") or a dragged one narrows the
+  // driver, which cuts its names with an ellipsis. With too little room for both, the two share
+  // it in the ratio of their widths, so that neither is cut to nothing.
   void headerResizeKeepsCommentAtTheRemainder() {
     QHeaderView* header = Header();
     const auto firstFive = [header] {
@@ -359,10 +360,12 @@ class MainWindowTest : public QObject, test::WindowFixture {
     header->resizeSection(0, 10);
     QCOMPARE(header->sectionSize(0), 30);
     const int driver = header->sectionSize(4);
-    header->resizeSection(1, header->sectionSize(1) + 45);
-    QCOMPARE(header->sectionSize(5), 120);
-    QCOMPARE(firstFive() + 120, rows);
-    QVERIFY(header->sectionSize(4) < driver);
+    const int room = rows - firstFive() + driver;  // for the driver and the comment
+    // Only 150 pixels for the two: each keeps its part, as their widths stand to each other.
+    header->resizeSection(1, header->sectionSize(1) + room - 150);
+    QCOMPARE(header->sectionSize(4), 150 * driver / (driver + 120));
+    QCOMPARE(header->sectionSize(5), 150 - header->sectionSize(4));
+    QCOMPARE(firstFive() + header->sectionSize(5), rows);
     header->resizeSection(1, 2000);
     QCOMPARE(header->sectionSize(4), 30);
     QCOMPARE(header->sectionSize(5), 0);  // nothing left, and nothing beyond the rows' edge
@@ -418,11 +421,13 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QCOMPARE(header->sectionSize(1), 150);
     header->resizeSection(1, 60);
 
-    // A long driver takes no room from the comment's designed width...
+    // A long driver takes no room from the comment's designed width, or from its part of the
+    // room when there is not enough for the designed widths of both...
     driver->lineEdit()->insert(longName);
     lap();
     fits(false);
-    QCOMPARE(header->sectionSize(5), 120);
+    const int room = header->sectionSize(4) + header->sectionSize(5);
+    QCOMPARE(header->sectionSize(5), room >= 70 + 120 ? 120 : room - room * 70 / 190);
     // ...and fits once the window is wide enough.
     main->resize(main->width() + 400, main->height());
     QTRY_VERIFY(header->sectionSize(5) >= 120);
