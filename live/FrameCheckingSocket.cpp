@@ -10,8 +10,19 @@
 
 namespace corvalen {
 
-FrameCheckingSocket::FrameCheckingSocket(uint64_t maxPayload, QObject* parent)
-    : QTcpSocket(parent), maxPayload_(maxPayload) {}
+FrameCheckingSocket::FrameCheckingSocket(uint64_t maxPayload, int unfinishedFrameMs,
+                                         QObject* parent)
+    : QTcpSocket(parent), maxPayload_(maxPayload) {
+  // The WebSocket sees only whole frames, so its own wait for the rest of one never starts: a
+  // frame still unfinished after as long as it would wait ends the connection as it would.
+  unfinished_.setSingleShot(true);
+  unfinished_.setInterval(unfinishedFrameMs);
+  connect(&unfinished_, &QTimer::timeout, this, [this] {
+    if (failed_) return;
+    if (Look() < QTcpSocket::bytesAvailable())
+      Fail(QWebSocketProtocol::CloseCodeGoingAway);
+  });
+}
 
 qint64 FrameCheckingSocket::bytesAvailable() const {
   // Looking changes only this socket's own bookkeeping, never what Qt keeps.
@@ -31,10 +42,14 @@ qint64 FrameCheckingSocket::Look() {
         reinterpret_cast<const unsigned char*>(unchecked.constData()),
         static_cast<size_t>(unchecked.size()), maxPayload_);
     checked_ += static_cast<qint64>(scan.whole);
+    // The wait is for one frame: it starts afresh when a frame is whole.
+    if (scan.whole > 0) unfinished_.stop();
     if (scan.verdict == ClientFrameScan::Verdict::Unmasked)
       Fail(QWebSocketProtocol::CloseCodeProtocolError);
     else if (scan.verdict == ClientFrameScan::Verdict::TooLong)
       Fail(QWebSocketProtocol::CloseCodeTooMuchData);
+    else if (buffered > checked_ && !unfinished_.isActive())
+      unfinished_.start();
   }
   return std::min(checked_, buffered);
 }
@@ -49,7 +64,8 @@ void FrameCheckingSocket::Fail(int code) {
         const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
         QByteArray close("\x88\x02", 2);
         close.append(status, 2);
-        write(close);
+        // The client may have gone meanwhile: there is nobody to tell.
+        if (state() == QAbstractSocket::ConnectedState) write(close);
         closed_ = true;
         disconnectFromHost();
         // A client that does not read does not keep its place.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <cstdint>
 
 namespace corvalen {
@@ -17,7 +18,9 @@ namespace corvalen {
 // which looks before every read) or filled (in the event loop), never both.
 class FrameCheckingSocket : public QTcpSocket {
  public:
-  FrameCheckingSocket(uint64_t maxPayload, QObject* parent);
+  // maxPayload: the longest frame a client may send. unfinishedFrameMs: how long a frame may
+  // take to come whole.
+  FrameCheckingSocket(uint64_t maxPayload, int unfinishedFrameMs, QObject* parent);
 
   qint64 bytesAvailable() const override;
 
@@ -35,6 +38,7 @@ class FrameCheckingSocket : public QTcpSocket {
   bool looking_ = false;
   qint64 seen_ = 0;        // the buffer's size at the last look
   qint64 checked_ = 0;     // bytes at the buffer's head that are whole, checked frames
+  QTimer unfinished_;      // runs while a frame has begun to come but is not whole
 };
 
 }  // namespace corvalen

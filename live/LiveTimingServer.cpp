@@ -103,7 +103,8 @@ class ConnectionGate : public QTcpServer {
  protected:
   void incomingConnection(qintptr descriptor) override {
     // A viewer's frames are looked at before its WebSocket reads them.
-    auto* socket = new FrameCheckingSocket(static_cast<uint64_t>(limits_.messageBytes), this);
+    auto* socket = new FrameCheckingSocket(static_cast<uint64_t>(limits_.messageBytes),
+                                           limits_.unfinishedFrameMs, this);
     if (!socket->setSocketDescriptor(descriptor)) {
       delete socket;
       return;

@@ -38,6 +38,7 @@ class LiveTimingServer : public QAbstractHttpServer {
     qint64 messageBytes = 1024;       // one message from a viewer
     qint64 queuedBytes = 256 * 1024;  // waiting to go to one viewer
     int idleMs = 15000;               // a page connection that sends no request is closed
+    int unfinishedFrameMs = 5000;     // a viewer's frame that does not come whole closes it
     int beatMs = 5000;                // how often viewers hear that the server is still there
     int syncBurst = 20;               // clock sync requests a viewer may send at once...
     double syncPerSecond = 2;         // ...and on average

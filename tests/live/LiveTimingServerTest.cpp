@@ -449,6 +449,24 @@ class LiveTimingServerTest : public QObject {
     QTRY_COMPARE(server_->Viewers(), 0);
   }
 
+  // A frame begun and never finished does not keep the viewer's place.
+  void anUnfinishedFrameClosesTheConnection() {
+    LiveTimingServer::Limits limits;
+    limits.unfinishedFrameMs = 300;
+    Start(limits);
+    RawViewer viewer;
+    QCOMPARE(viewer.Open(port_, QStringLiteral("127.0.0.1")), 101);
+    QTRY_COMPARE(server_->Viewers(), 1);
+    viewer.socket.write(ClientFrame(1, "{\"t\":\"sync\",\"c\":1}").left(9));
+    QTest::qWait(150);
+    QCOMPARE(server_->Viewers(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.socket.state(), QAbstractSocket::UnconnectedState, 3000);
+    ServerFrames got;
+    got.Read(viewer.head.mid(viewer.head.indexOf("\r\n\r\n") + 4) + viewer.socket.readAll());
+    QCOMPARE(got.closeCode, 1001);
+    QTRY_COMPARE(server_->Viewers(), 0);
+  }
+
   // Masked frames, in pieces as a slow network hands them over, are read as they complete.
   void maskedFramesInPiecesAreAnswered() {
     Start();
