@@ -19,8 +19,7 @@ FrameCheckingSocket::FrameCheckingSocket(uint64_t maxPayload, int unfinishedFram
   unfinished_.setInterval(unfinishedFrameMs);
   connect(&unfinished_, &QTimer::timeout, this, [this] {
     if (failed_) return;
-    if (Look() < QTcpSocket::bytesAvailable())
-      Fail(QWebSocketProtocol::CloseCodeGoingAway);
+    if (Look() < QTcpSocket::bytesAvailable()) Fail(QWebSocketProtocol::CloseCodeGoingAway);
   });
 }
 
@@ -38,9 +37,9 @@ qint64 FrameCheckingSocket::Look() {
     looking_ = true;
     const QByteArray unchecked = peek(buffered).mid(checked_);
     looking_ = false;
-    const ClientFrameScan scan = ClientFrameScan::Of(
-        reinterpret_cast<const unsigned char*>(unchecked.constData()),
-        static_cast<size_t>(unchecked.size()), maxPayload_);
+    const ClientFrameScan scan =
+        ClientFrameScan::Of(reinterpret_cast<const unsigned char*>(unchecked.constData()),
+                            static_cast<size_t>(unchecked.size()), maxPayload_);
     checked_ += static_cast<qint64>(scan.whole);
     // The wait is for one frame: it starts afresh when a frame is whole.
     if (scan.whole > 0) unfinished_.stop();

@@ -36,9 +36,9 @@ class FrameCheckingSocket : public QTcpSocket {
   bool failed_ = false;    // a frame broke the rules: nothing from it on is read
   bool closed_ = false;    // our close frame is written: nothing more is sent
   bool looking_ = false;
-  qint64 seen_ = 0;        // the buffer's size at the last look
-  qint64 checked_ = 0;     // bytes at the buffer's head that are whole, checked frames
-  QTimer unfinished_;      // runs while a frame has begun to come but is not whole
+  qint64 seen_ = 0;     // the buffer's size at the last look
+  qint64 checked_ = 0;  // bytes at the buffer's head that are whole, checked frames
+  QTimer unfinished_;   // runs while a frame has begun to come but is not whole
 };
 
 }  // namespace corvalen

@@ -161,14 +161,15 @@ QByteArray ClientFrame(char opcode, const QByteArray& payload, bool masked = tru
   if (!masked) return frame + payload;
   const char key[4] = {0x11, 0x22, 0x33, 0x44};
   frame += QByteArray(key, 4);
-  for (qsizetype i = 0; i < payload.size(); ++i) frame += static_cast<char>(payload[i] ^ key[i % 4]);
+  for (qsizetype i = 0; i < payload.size(); ++i)
+    frame += static_cast<char>(payload[i] ^ key[i % 4]);
   return frame;
 }
 
 // What the server sent a raw viewer after its handshake, frame by frame.
 struct ServerFrames {
   QStringList texts;
-  int closeCode = 0;  // 0: no close frame
+  int closeCode = 0;   // 0: no close frame
   int afterClose = 0;  // frames sent after the close, which RFC 6455 forbids
   void Read(const QByteArray& stream) {
     qsizetype at = 0;
@@ -428,8 +429,7 @@ class LiveTimingServerTest : public QObject {
     QTest::newRow("masked, then the header of an unmasked one")
         << ClientFrame(1, sync) + QByteArray("\x81\x7e", 2) << 1002 << 1;
     QTest::newRow("a frame announced longer than a viewer may send")
-        << QByteArray("\x81\xff\x00\x00\x01\x00\x00\x00\x00\x00\x11\x22\x33\x44", 14)
-        << 1009 << 0;
+        << QByteArray("\x81\xff\x00\x00\x01\x00\x00\x00\x00\x00\x11\x22\x33\x44", 14) << 1009 << 0;
   }
   void framesThatBreakTheRulesCloseTheConnection() {
     QFETCH(QByteArray, frames);
