@@ -1,14 +1,45 @@
 #include "io/SwitchLines.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "io/LowLatency.h"
 
 namespace corvalen {
+namespace {
+
+constexpr int kSwitchLines = TIOCM_DSR | TIOCM_CTS;
+
+// A tty without modem lines or change counts (a pseudo-terminal) answers this.
+bool NotSupported(int error) { return error == EINVAL || error == ENOTTY; }
+
+ModemLines FromBits(int bits) {
+  return {(bits & TIOCM_DSR) != 0, (bits & TIOCM_CTS) != 0};
+}
+
+// How often one line changed since the last look. Its count is read just before its level, so
+// a change between the two shows in the level first: then one more change than counted is taken
+// now, and held back from the count that shows it later (`ahead`). A level that differs from the
+// last one has changed at least once, an odd number of times; one that does not, an even number.
+uint32_t Changes(uint32_t count, uint32_t& seen, uint32_t& ahead, bool levelDiffers) {
+  uint32_t changes = count - seen;  // the driver's counts wrap
+  seen = count;
+  const uint32_t counted = std::min(changes, ahead);
+  changes -= counted;
+  ahead -= counted;
+  if ((changes % 2 == 1) != levelDiffers) {
+    ++changes;
+    ahead = 1;
+  }
+  return changes;
+}
+
+}  // namespace
 
 TtySwitchLines::~TtySwitchLines() { Close(); }
 
@@ -21,26 +52,73 @@ bool TtySwitchLines::Open(const std::string& device) {
   ::ioctl(fd_, TIOCMBIS, &raised);  // a tty without modem lines has none to raise
   // A USB adapter reports line changes at its latency timer unless asked for low latency.
   AskLowLatency(fd_);
+  // The levels before the counts: a change between the two is then in the counts and not yet in
+  // the levels, which the first look takes as the change it is.
+  int bits = 0;
+  last_ = ::ioctl(fd_, TIOCMGET, &bits) == 0 ? FromBits(bits) : ModemLines{};
+  serial_icounter_struct counts{};
+  counted_ = ::ioctl(fd_, TIOCGICOUNT, &counts) == 0;
+  dsrCount_ = static_cast<uint32_t>(counts.dsr);
+  ctsCount_ = static_cast<uint32_t>(counts.cts);
+  dsrAhead_ = ctsAhead_ = 0;
   return true;
 }
 
 // A tty without modem lines (a pseudo-terminal) reads as both contacts open; a device that has
-// gone answers EIO or ENODEV.
+// gone answers EIO or ENODEV. Where the changes are counted, a read is a look like a wait's, so
+// the next wait counts from here.
 bool TtySwitchLines::Read(ModemLines& lines) {
-  int bits = 0;
   if (fd_ < 0) return false;
+  if (counted_) {
+    ModemChanges changes;
+    if (Look(changes)) {
+      lines = changes.lines;
+      return true;
+    }
+    if (!NotSupported(errno)) return false;
+    counted_ = false;
+  }
+  int bits = 0;
   if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
     lines = {};
-    return errno == EINVAL || errno == ENOTTY;
+    return NotSupported(errno);
   }
-  lines.dsr = (bits & TIOCM_DSR) != 0;
-  lines.cts = (bits & TIOCM_CTS) != 0;
+  lines = last_ = FromBits(bits);
+  return true;
+}
+
+// A change between the look before the wait and the wait's own start is seen only at the next
+// change: a window of the few microseconds it takes to call the wait.
+LinesWait TtySwitchLines::Wait(ModemChanges& changes) {
+  if (fd_ < 0) return LinesWait::Gone;
+  if (!counted_) return LinesWait::Unsupported;
+  if (!Look(changes)) return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
+  if (changes.dsrChanges != 0 || changes.ctsChanges != 0) return LinesWait::Changed;
+  if (::ioctl(fd_, TIOCMIWAIT, kSwitchLines) != 0) {
+    if (errno == EINTR) return LinesWait::Interrupted;
+    return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
+  }
+  if (!Look(changes)) return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
+  return LinesWait::Changed;
+}
+
+bool TtySwitchLines::Look(ModemChanges& changes) {
+  serial_icounter_struct counts{};
+  int bits = 0;
+  if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0 || ::ioctl(fd_, TIOCMGET, &bits) != 0) return false;
+  changes.lines = FromBits(bits);
+  changes.dsrChanges = Changes(static_cast<uint32_t>(counts.dsr), dsrCount_, dsrAhead_,
+                               changes.lines.dsr != last_.dsr);
+  changes.ctsChanges = Changes(static_cast<uint32_t>(counts.cts), ctsCount_, ctsAhead_,
+                               changes.lines.cts != last_.cts);
+  last_ = changes.lines;
   return true;
 }
 
 void TtySwitchLines::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  counted_ = false;
 }
 
 }  // namespace corvalen
