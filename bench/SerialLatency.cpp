@@ -50,14 +50,15 @@ struct BenchContacts : SwitchLines {
     return true;
   }
   bool CanWait() const override { return waitable; }
+  LinesWait Look(ModemChanges& changes) override {
+    const bool now = dsr.load(std::memory_order_acquire);
+    changes = {{now, false}, now != seen ? 1u : 0u, 0};
+    seen = now;
+    return LinesWait::Changed;
+  }
   LinesWait Wait(ModemChanges& changes) override {
     for (;;) {
-      const bool now = dsr.load(std::memory_order_acquire);
-      if (now != seen) {
-        seen = now;
-        changes = {{now, false}, 1, 0};
-        return LinesWait::Changed;
-      }
+      if (Look(changes) == LinesWait::Changed && changes.dsrChanges != 0) return LinesWait::Changed;
       pollfd fd{changed, POLLIN, 0};
       if (::poll(&fd, 1, -1) < 0 && errno == EINTR) return LinesWait::Interrupted;
       uint64_t count = 0;

@@ -155,23 +155,26 @@ bool DeviceThread::WaitForPort() {
 // The switch's edges first, then a new choice. A sampled switch costs a wake every millisecond;
 // that wake does no more than sleep, read the lines once and stamp what rose.
 bool DeviceThread::WatchSwitch() {
+  const bool waits = switchWaits_.load(std::memory_order_relaxed);
   LinesWait waited = LinesWait::Interrupted;
   ModemChanges changes;
   bool sampleDue = switchFresh_;
   sleepingOnSwitch_.store(true);
-  if (!commandPosted_.load() && !switchFresh_) {
-    if (switchWaits_.load(std::memory_order_relaxed))
+  if (switchFresh_ && waits)
+    waited = lines_.Look(changes);
+  else if (!switchFresh_ && !commandPosted_.load()) {
+    if (waits)
       waited = lines_.Wait(changes);
     else
       sampleDue = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &nextSample_, nullptr) == 0;
   }
   sleepingOnSwitch_.store(false);
   TakeLook();
-  if (switchFresh_ || !switchWaits_.load(std::memory_order_relaxed)) {
+  switchFresh_ = false;
+  if (!waits) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     if (sampleDue || !Before(now, nextSample_)) SampleSwitch();
-    switchFresh_ = false;
     return commandPosted_.load();
   }
   switch (waited) {

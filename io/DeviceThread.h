@@ -63,8 +63,8 @@ class DeviceThread : public JoinableThread {
   // Window's thread. What was chosen before is let go (its last bytes read and stamped first:
   // every event of a port while it was open counts). Before the thread runs the choice is made
   // here; while it runs the thread makes it at its next wake, which this waits for. That wait is
-  // for a thread that never blocks on anything but poll(), and it means an exclusive port let go
-  // can be opened again at once.
+  // for a thread that blocks only in sleeps that its eventfd or a signal ends, and it means an
+  // exclusive port let go can be opened again at once.
   void Choose(InputChoice choice);
   // Ends the thread and closes what it had open. Safe to call twice.
   void Stop();

@@ -5,7 +5,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "io/LowLatency.h"
@@ -20,23 +19,6 @@ bool NotSupported(int error) { return error == EINVAL || error == ENOTTY; }
 
 ModemLines FromBits(int bits) {
   return {(bits & TIOCM_DSR) != 0, (bits & TIOCM_CTS) != 0};
-}
-
-// How often one line changed since the last look. Its count is read just before its level, so
-// a change between the two shows in the level first: then one more change than counted is taken
-// now, and held back from the count that shows it later (`ahead`). A level that differs from the
-// last one has changed at least once, an odd number of times; one that does not, an even number.
-uint32_t Changes(uint32_t count, uint32_t& seen, uint32_t& ahead, bool levelDiffers) {
-  uint32_t changes = count - seen;  // the driver's counts wrap
-  seen = count;
-  const uint32_t counted = std::min(changes, ahead);
-  changes -= counted;
-  ahead -= counted;
-  if ((changes % 2 == 1) != levelDiffers) {
-    ++changes;
-    ahead = 1;
-  }
-  return changes;
 }
 
 }  // namespace
@@ -58,9 +40,8 @@ bool TtySwitchLines::Open(const std::string& device) {
   last_ = ::ioctl(fd_, TIOCMGET, &bits) == 0 ? FromBits(bits) : ModemLines{};
   serial_icounter_struct counts{};
   counted_ = ::ioctl(fd_, TIOCGICOUNT, &counts) == 0;
-  dsrCount_ = static_cast<uint32_t>(counts.dsr);
-  ctsCount_ = static_cast<uint32_t>(counts.cts);
-  dsrAhead_ = ctsAhead_ = 0;
+  dsrChanges_.Start(static_cast<uint32_t>(counts.dsr));
+  ctsChanges_.Start(static_cast<uint32_t>(counts.cts));
   return true;
 }
 
@@ -71,7 +52,7 @@ bool TtySwitchLines::Read(ModemLines& lines) {
   if (fd_ < 0) return false;
   if (counted_) {
     ModemChanges changes;
-    if (Look(changes)) {
+    if (LookNow(changes)) {
       lines = changes.lines;
       return true;
     }
@@ -87,30 +68,35 @@ bool TtySwitchLines::Read(ModemLines& lines) {
   return true;
 }
 
+LinesWait TtySwitchLines::Look(ModemChanges& changes) {
+  if (fd_ < 0) return LinesWait::Gone;
+  if (!counted_) return LinesWait::Unsupported;
+  if (LookNow(changes)) return LinesWait::Changed;
+  return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
+}
+
 // A change between the look before the wait and the wait's own start is seen only at the next
 // change: a window of the few microseconds it takes to call the wait.
 LinesWait TtySwitchLines::Wait(ModemChanges& changes) {
-  if (fd_ < 0) return LinesWait::Gone;
-  if (!counted_) return LinesWait::Unsupported;
-  if (!Look(changes)) return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
-  if (changes.dsrChanges != 0 || changes.ctsChanges != 0) return LinesWait::Changed;
+  const LinesWait looked = Look(changes);
+  if (looked != LinesWait::Changed || changes.dsrChanges != 0 || changes.ctsChanges != 0)
+    return looked;
   if (::ioctl(fd_, TIOCMIWAIT, kSwitchLines) != 0) {
     if (errno == EINTR) return LinesWait::Interrupted;
     return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
   }
-  if (!Look(changes)) return NotSupported(errno) ? LinesWait::Unsupported : LinesWait::Gone;
-  return LinesWait::Changed;
+  return Look(changes);
 }
 
-bool TtySwitchLines::Look(ModemChanges& changes) {
+bool TtySwitchLines::LookNow(ModemChanges& changes) {
   serial_icounter_struct counts{};
   int bits = 0;
   if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0 || ::ioctl(fd_, TIOCMGET, &bits) != 0) return false;
   changes.lines = FromBits(bits);
-  changes.dsrChanges = Changes(static_cast<uint32_t>(counts.dsr), dsrCount_, dsrAhead_,
-                               changes.lines.dsr != last_.dsr);
-  changes.ctsChanges = Changes(static_cast<uint32_t>(counts.cts), ctsCount_, ctsAhead_,
-                               changes.lines.cts != last_.cts);
+  changes.dsrChanges =
+      dsrChanges_.Take(static_cast<uint32_t>(counts.dsr), changes.lines.dsr != last_.dsr);
+  changes.ctsChanges =
+      ctsChanges_.Take(static_cast<uint32_t>(counts.cts), changes.lines.cts != last_.cts);
   last_ = changes.lines;
   return true;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "io/LineChangeCount.h"
+
 namespace corvalen {
 
 // The two contacts of the port switch as the modem-status lines of a serial port carry them:
@@ -44,6 +46,9 @@ class SwitchLines {
   virtual bool Read(ModemLines& lines) = 0;
   // Whether the open device can be waited on at all; Wait() may still answer Unsupported.
   virtual bool CanWait() const = 0;
+  // What changed since the device was opened or last looked at, without waiting: Changed (with
+  // no change, maybe), Unsupported or Gone.
+  virtual LinesWait Look(ModemChanges& changes) = 0;
   // Blocks until a line changes (at once when one changed since the last Read or Wait). It
   // blocks in a system call that a caught signal ends, so the device thread can be reached.
   virtual LinesWait Wait(ModemChanges& changes) = 0;
@@ -58,19 +63,17 @@ class TtySwitchLines : public SwitchLines {
   bool Open(const std::string& device) override;
   bool Read(ModemLines& lines) override;
   bool CanWait() const override { return counted_; }
+  LinesWait Look(ModemChanges& changes) override;
   LinesWait Wait(ModemChanges& changes) override;
   void Close() override;
 
  private:
-  // The changes since the last look; false when the device has gone.
-  bool Look(ModemChanges& changes);
+  // The changes since the last look; false when the device did not answer (errno says why).
+  bool LookNow(ModemChanges& changes);
 
   int fd_ = -1;
   bool counted_ = false;  // the driver keeps change counts, so it can be waited on
-  uint32_t dsrCount_ = 0, ctsCount_ = 0;
-  // A change that the levels showed before the counts did, taken already: the counts are read
-  // just before the levels, so a line can change between the two.
-  uint32_t dsrAhead_ = 0, ctsAhead_ = 0;
+  LineChangeCount dsrChanges_, ctsChanges_;
   ModemLines last_;
 };
 

@@ -202,7 +202,6 @@ TEST_F(DeviceThreadTest, TheSwitchsContactsAreLapsAndClears) {
     lines.waitUnsupported = watch.waitRefused;
     lines.Lines(false, false);
     lines.Forget();
-    lines.waits = 0;
     Start("SW1");
     ASSERT_TRUE(WaitFor([&] { return lines.IsOpen(); })) << watch.name;
     EXPECT_EQ(lines.Log(), std::vector<std::string>{"open /fake/sw1"}) << watch.name;
@@ -216,7 +215,6 @@ TEST_F(DeviceThreadTest, TheSwitchsContactsAreLapsAndClears) {
     else
       lines.Lines(true, false);
     EXPECT_EQ(Take(1), "\x01") << watch.name;
-    EXPECT_EQ(lines.waits.load() > 0, waited) << watch.name;
     lines.Lines(false, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     lines.Lines(false, true);
@@ -252,7 +250,7 @@ TEST_F(DeviceThreadTest, AWaitedSwitchSleepsYetHearsEveryChoice) {
   const uint32_t before = looks.load();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(looks.load(), before) << "nothing changed, nothing woke it";
-  EXPECT_EQ(lines.reads.load(), 1) << "one look as it opened";
+  EXPECT_EQ(lines.reads.load(), 0) << "waited for, never sampled";
 
   for (int i = 0; i < 50; ++i) {
     Choose("COM1");

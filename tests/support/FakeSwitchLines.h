@@ -45,19 +45,19 @@ class FakeSwitchLines : public SwitchLines {
     return true;
   }
   bool CanWait() const override { return waitable.load(); }
-  LinesWait Wait(ModemChanges& changes) override {
+  LinesWait Look(ModemChanges& changes) override {
     if (!waitable.load() || waitUnsupported.load()) return LinesWait::Unsupported;
+    std::lock_guard lock(mutex_);
+    if (!open_.load() || pulled.load()) return LinesWait::Gone;
+    changes = {{dsr.load(), cts.load()}, dsrChanges_, ctsChanges_};
+    dsrChanges_ = ctsChanges_ = 0;
+    return LinesWait::Changed;
+  }
+  LinesWait Wait(ModemChanges& changes) override {
     for (;;) {
-      {
-        std::lock_guard lock(mutex_);
-        if (!open_.load() || pulled.load()) return LinesWait::Gone;
-        if (dsrChanges_ != 0 || ctsChanges_ != 0) {
-          changes = {{dsr.load(), cts.load()}, dsrChanges_, ctsChanges_};
-          dsrChanges_ = ctsChanges_ = 0;
-          waits.fetch_add(1);
-          return LinesWait::Changed;
-        }
-      }
+      const LinesWait looked = Look(changes);
+      if (looked != LinesWait::Changed) return looked;
+      if (changes.dsrChanges != 0 || changes.ctsChanges != 0) return LinesWait::Changed;
       pollfd fd{changed_, POLLIN, 0};
       if (::poll(&fd, 1, -1) < 0 && errno == EINTR) return LinesWait::Interrupted;
       uint64_t count = 0;
@@ -105,7 +105,6 @@ class FakeSwitchLines : public SwitchLines {
   std::atomic<bool> waitable{false};         // its changes can be waited for
   std::atomic<bool> waitUnsupported{false};  // it counts changes, but a wait is refused
   std::atomic<int> reads{0};
-  std::atomic<int> waits{0};  // waits that ended with a change
 
  private:
   void Wake() {
