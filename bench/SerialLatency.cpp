@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <random>

@@ -1,14 +1,15 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <pthread.h>
-#include <ctime>
 #include <string>
 
 #include "engine/DeviceEventQueue.h"

@@ -17,9 +17,7 @@ constexpr int kSwitchLines = TIOCM_DSR | TIOCM_CTS;
 // A tty without modem lines or change counts (a pseudo-terminal) answers this.
 bool NotSupported(int error) { return error == EINVAL || error == ENOTTY; }
 
-ModemLines FromBits(int bits) {
-  return {(bits & TIOCM_DSR) != 0, (bits & TIOCM_CTS) != 0};
-}
+ModemLines FromBits(int bits) { return {(bits & TIOCM_DSR) != 0, (bits & TIOCM_CTS) != 0}; }
 
 }  // namespace
 

@@ -283,8 +283,7 @@ TEST_F(DeviceThreadTest, AMissingOrPulledSwitchIsWaitedForAndOpenedAgain) {
 
     lines.missing = true;
     lines.Pull();
-    ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Lost; }))
-        << watch.name;
+    ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Lost; })) << watch.name;
     EXPECT_FALSE(lines.IsOpen()) << watch.name;
     lines.Lines(true, false);
     lines.missing = false;

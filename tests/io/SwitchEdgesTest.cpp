@@ -34,9 +34,8 @@ Counted CountedRises(Watch watch, Seeding seeding, ModemLines atStart,
     if (const uint8_t risen = edges.Sample(atStart, from)) counted.emplace_back(from, risen);
     ModemLines was = atStart;
     for (const Level& level : levels) {
-      const ModemChanges changes{{level.dsr, level.cts},
-                                 was.dsr != level.dsr ? 1u : 0u,
-                                 was.cts != level.cts ? 1u : 0u};
+      const ModemChanges changes{
+          {level.dsr, level.cts}, was.dsr != level.dsr ? 1u : 0u, was.cts != level.cts ? 1u : 0u};
       was = changes.lines;
       if (const uint8_t risen = edges.Changes(changes, level.tick))
         counted.emplace_back(level.tick, risen);

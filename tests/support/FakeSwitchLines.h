@@ -100,8 +100,8 @@ class FakeSwitchLines : public SwitchLines {
   }
 
   std::atomic<bool> dsr{false}, cts{false};
-  std::atomic<bool> missing{false};  // opens fail: not plugged in
-  std::atomic<bool> pulled{false};   // reads fail: went away
+  std::atomic<bool> missing{false};          // opens fail: not plugged in
+  std::atomic<bool> pulled{false};           // reads fail: went away
   std::atomic<bool> waitable{false};         // its changes can be waited for
   std::atomic<bool> waitUnsupported{false};  // it counts changes, but a wait is refused
   std::atomic<int> reads{0};
