@@ -1,14 +1,19 @@
 // How soon a device lap is stamped: the delay from writing "@" to a pseudo-terminal to the stamp
 // of the event the device thread queues for it, against the floor of a thread blocked in read()
 // on the same kind of link that stamps when it wakes. Measured idle, with busy threads, with the
-// window's thread taking no events for two seconds, and under a flood of bytes; and the delay
-// from a switch contact closing (fake modem lines a bench thread sets) to the stamp of its edge.
-// Times in microseconds.
+// window's thread taking no events for two seconds, and under a flood of bytes; the delay from a
+// switch contact closing (fake modem lines a bench thread sets) to the stamp of its edge, with the
+// lines sampled every millisecond and with the thread waiting for them to change; and what a
+// switch costs while nothing happens, both ways. Times in microseconds.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -31,15 +36,46 @@ uint32_t MicroTick() {
                                    .count());
 }
 
-// Contacts a bench thread closes and opens, noting when it closed them.
+// Contacts a bench thread closes and opens, noting when it closed them. Waitable, they play a
+// driver that says when a line changes: the device thread sleeps in poll() on an eventfd the
+// bench writes as it closes the contact (a signal ends that sleep, as it ends the real wait).
 struct BenchContacts : SwitchLines {
+  explicit BenchContacts(bool waitable = false)
+      : waitable(waitable), changed(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~BenchContacts() override { ::close(changed); }
   bool Open(const std::string&) override { return true; }
   bool Read(ModemLines& lines) override {
     lines.dsr = dsr.load(std::memory_order_acquire);
+    seen = lines.dsr;
     return true;
   }
+  bool CanWait() const override { return waitable; }
+  LinesWait Look(ModemChanges& changes) override {
+    const bool now = dsr.load(std::memory_order_acquire);
+    changes = {{now, false}, now != seen ? 1u : 0u, 0};
+    seen = now;
+    return LinesWait::Changed;
+  }
+  LinesWait Wait(ModemChanges& changes) override {
+    for (;;) {
+      if (Look(changes) == LinesWait::Changed && changes.dsrChanges != 0) return LinesWait::Changed;
+      pollfd fd{changed, POLLIN, 0};
+      if (::poll(&fd, 1, -1) < 0 && errno == EINTR) return LinesWait::Interrupted;
+      uint64_t count = 0;
+      (void)!::read(changed, &count, sizeof count);
+    }
+  }
   void Close() override {}
+  void Set(bool closed) {
+    dsr.store(closed, std::memory_order_release);
+    const uint64_t one = 1;
+    (void)!::write(changed, &one, sizeof one);
+  }
+
+  const bool waitable;
+  const int changed;
   std::atomic<bool> dsr{false};
+  bool seen = false;  // the device thread's own
 };
 
 void Report(const char* what, std::vector<int64_t> d) {
@@ -176,15 +212,15 @@ void MeasureFlood(int floodBytes) {
   inputs.Stop();
 }
 
-// The switch: the thread samples the lines every millisecond on its timerfd; a contact closes at
-// a random moment and its edge is stamped at the next sample.
-void MeasureSwitch(int busyThreads, int samples) {
+// The switch: a contact closes at a random moment; sampled, its edge is stamped at the next
+// millisecond's sample; waited for, at the wake its change causes.
+void MeasureSwitch(bool waited, int busyThreads, int samples) {
   test::TempDir folder;
   Settings settings;
   settings.ProgramFolder = folder.Path();
   settings.PortDesignator = "SW1";
   PrintedMessages messages;
-  BenchContacts contacts;
+  BenchContacts contacts(waited);
   DeviceInputs inputs(settings, messages, &contacts, &MicroTick);
   inputs.ReadPorts(true);
   inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
@@ -208,28 +244,67 @@ void MeasureSwitch(int busyThreads, int samples) {
     while (TickDiff(MicroTick(), at) < 0) {
     }
     const uint32_t closed = MicroTick();
-    contacts.dsr.store(true, std::memory_order_release);
+    contacts.Set(true);
     DeviceEvent event;
     while (!inputs.NextEvent(event)) std::this_thread::sleep_for(std::chrono::microseconds(200));
     edges.push_back(static_cast<int32_t>(event.tick - closed));
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    contacts.dsr.store(false, std::memory_order_release);
+    contacts.Set(false);
   }
   stop.store(true);
   for (auto& h : hogs) h.join();
   inputs.Stop();
-  std::printf("switch edges, %d threads spinning\n", busyThreads);
+  std::printf("switch edges, %s, %d threads spinning\n", waited ? "waited for" : "sampled",
+              busyThreads);
   Report("  contact closed to edge stamped", edges);
+}
+
+// A switch selected and nothing happening for `seconds`: the CPU the process takes (the device
+// thread's, while this thread sleeps) and how often its threads woke.
+void MeasureSwitchIdle(bool waited, int seconds) {
+  test::TempDir folder;
+  Settings settings;
+  settings.ProgramFolder = folder.Path();
+  settings.PortDesignator = "SW1";
+  PrintedMessages messages;
+  BenchContacts contacts(waited);
+  DeviceInputs inputs(settings, messages, &contacts, &MicroTick);
+  inputs.ReadPorts(true);
+  inputs.SelectInput(DeviceInputs::SwitchSeeding::FromLines);
+  inputs.Start();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto cpuUs = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+  };
+  const auto wakes = [] {
+    rusage use{};
+    ::getrusage(RUSAGE_SELF, &use);
+    return use.ru_nvcsw + use.ru_nivcsw;
+  };
+  const double cpuBefore = cpuUs();
+  const long wakesBefore = wakes();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double cpu = cpuUs() - cpuBefore;
+  const long woke = wakes() - wakesBefore;
+  inputs.Stop();
+  std::printf(
+      "switch idle over %d s, %s: %.2f%% of one core, %.1f wake-ups a second, %.1f us of CPU "
+      "a wake\n",
+      seconds, waited ? "waited for" : "sampled", cpu / (seconds * 1e4),
+      static_cast<double>(woke) / seconds, woke > 0 ? cpu / static_cast<double>(woke) : 0.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  // serial_latency [samples] [serial|switch]: both parts unless one is named.
+  // serial_latency [samples] [serial|switch|idle] [idle seconds]: every part unless one is named.
   const int samples = argc > 1 ? std::atoi(argv[1]) : 500;
   const std::string part = argc > 2 ? argv[2] : "";
-  if (part != "switch") {
+  const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 10;
+  if (part.empty() || part == "serial") {
     Measure("idle", 0, samples);
     Measure("one thread spinning", 1, samples);
     Measure("both cores busy (two threads spinning)", 2, samples);
@@ -237,9 +312,15 @@ int main(int argc, char** argv) {
             Window::HeldTwoSeconds);
     MeasureFlood(1 << 20);
   }
-  if (part != "serial") {
-    MeasureSwitch(0, samples);
-    MeasureSwitch(2, samples);
+  if (part.empty() || part == "switch") {
+    for (const bool waited : {false, true}) {
+      MeasureSwitch(waited, 0, samples);
+      MeasureSwitch(waited, 2, samples);
+    }
+  }
+  if (part.empty() || part == "idle") {
+    MeasureSwitchIdle(false, idleSeconds);
+    MeasureSwitchIdle(true, idleSeconds);
   }
   return 0;
 }

@@ -2,8 +2,9 @@
 # CPU used by the running program while idle (nothing arriving, nothing clicked), as a share of
 # one core, and how often its threads woke, over a number of seconds: with no device input, with
 # a timing device selected (COM1 on a pseudo-terminal, whose bytes alone wake the device thread),
-# and with a port switch selected (SW1 on a pseudo-terminal: no modem lines, but sampled every
-# millisecond as a real one is).
+# and with a port switch selected (SW1 on a pseudo-terminal: it has no modem lines and cannot say
+# when they change, so it is sampled every millisecond, as a port whose driver cannot is). A switch
+# whose driver says when its lines change is measured by `serial_latency 0 idle` on fake lines.
 # Usage: bench/idle_cpu.sh [build/corvalen] [seconds] [build/tests/pty_pair]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,12 +2,13 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <mutex>
 #include <thread>
 
 #include "base/TickCount.h"
@@ -17,8 +18,31 @@ namespace corvalen {
 namespace {
 
 constexpr std::chrono::seconds kChoiceWait{2};
+// How often a command is signalled again while the thread has not taken it: a signal that lands
+// just before the thread enters its sleep is spent before the sleep it was meant to end.
+constexpr std::chrono::milliseconds kNudgeAgain{1};
+constexpr long kSampleNs = 1'000'000;
 
 uint32_t MonotonicTick() { return static_cast<uint32_t>(MonotonicMs()); }
+
+// The signal that ends the device thread's sleep on the switch. Its handler does nothing; it is
+// installed without SA_RESTART so that the sleep returns EINTR instead of going on.
+int NudgeSignal() { return SIGRTMIN + 4; }
+
+void InstallNudge() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(NudgeSignal(), &action, nullptr);
+  });
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
 
 }  // namespace
 
@@ -26,13 +50,13 @@ DeviceThread::DeviceThread(DeviceEventQueue& queue, SwitchLines& lines, TickSour
     : queue_(queue),
       lines_(lines),
       tick_(tick ? std::move(tick) : TickSource(&MonotonicTick)),
-      commandFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      timerFd_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {}
+      commandFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  InstallNudge();
+}
 
 DeviceThread::~DeviceThread() {
   Stop();
   if (commandFd_ >= 0) ::close(commandFd_);
-  if (timerFd_ >= 0) ::close(timerFd_);
 }
 
 void DeviceThread::Choose(InputChoice choice) {
@@ -46,10 +70,12 @@ void DeviceThread::Choose(InputChoice choice) {
   }
   pending_ = std::move(choice);
   const uint64_t number = ++asked_;
-  const uint64_t one = 1;
-  (void)!::write(commandFd_, &one, sizeof one);
+  Post();
   // Only if the thread has stopped answering (it never should) does the window go on without it.
-  applied_.wait_for(lock, kChoiceWait, [&] { return made_ >= number; });
+  const auto giveUp = std::chrono::steady_clock::now() + kChoiceWait;
+  while (!applied_.wait_for(lock, kNudgeAgain, [&] { return made_ >= number; }) &&
+         std::chrono::steady_clock::now() < giveUp)
+    Nudge();
 }
 
 void DeviceThread::Stop() {
@@ -58,12 +84,27 @@ void DeviceThread::Stop() {
     stop_ = true;
   }
   if (isRunning()) {
-    const uint64_t one = 1;
-    (void)!::write(commandFd_, &one, sizeof one);
-    Join();
+    Post();
+    while (!Join(static_cast<unsigned long>(kNudgeAgain.count()))) Nudge();
   }
   LetGo(false);
   state_.store(DeviceState::None, std::memory_order_release);
+}
+
+// The flag for the thread's sleep on the switch, the eventfd for its poll().
+void DeviceThread::Post() {
+  commandPosted_.store(true);
+  const uint64_t one = 1;
+  (void)!::write(commandFd_, &one, sizeof one);
+  Nudge();
+}
+
+// The thread marks its sleep before it looks at the flag for the last time, and Post() sets the
+// flag before it looks at the mark (both sequentially consistent): either the thread sees the
+// command, or it is nudged, again until it has taken it.
+void DeviceThread::Nudge() {
+  if (sleepingOnSwitch_.load() && selfKnown_.load(std::memory_order_acquire))
+    ::pthread_kill(self_, NudgeSignal());
 }
 
 void DeviceThread::TakeLook() {
@@ -73,38 +114,18 @@ void DeviceThread::TakeLook() {
                      .count();
 }
 
-// The port first, then the switch, then a new choice: what the old input saw in this look is
-// its own, and counts.
 void DeviceThread::Loop() {
+  self_ = ::pthread_self();
+  selfKnown_.store(true, std::memory_order_release);
+  sigset_t nudge;
+  sigemptyset(&nudge);
+  sigaddset(&nudge, NudgeSignal());
+  ::pthread_sigmask(SIG_UNBLOCK, &nudge, nullptr);
   AskDeviceThreadPriority();
   for (;;) {
-    std::array<pollfd, 3> fds{};
-    nfds_t count = 0;
-    fds[count++] = {commandFd_, POLLIN, 0};
-    int serialAt = -1, timerAt = -1;
-    if (serial_ && serial_->Fd() >= 0) {
-      serialAt = static_cast<int>(count);
-      fds[count++] = {serial_->Fd(), POLLIN, 0};
-    }
-    if (timerArmed_) {
-      timerAt = static_cast<int>(count);
-      fds[count++] = {timerFd_, POLLIN, 0};
-    }
-    if (::poll(fds.data(), count, RetryWaitMs()) < 0 && errno != EINTR) continue;
-    TakeLook();
     queuedAny_ = false;
-    if (serialAt >= 0 && fds[serialAt].revents != 0 && ReadSerial(true) >= kFloodBytes) {
-      // No timing device sends this much between two wakes; a flood on the line (a wrong speed,
-      // a test) would keep a real-time thread from ever sleeping, and RealtimeKit's
-      // RLIMIT_RTTIME ends a process whose real-time thread runs that long without a sleep.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (timerAt >= 0 && (fds[timerAt].revents & POLLIN) != 0) {
-      uint64_t expirations = 0;  // ticks missed while the thread was held count as one sample
-      (void)!::read(timerFd_, &expirations, sizeof expirations);
-      if (switchOpen_) SampleSwitch();
-    }
-    if ((fds[0].revents & POLLIN) != 0 && !TakeCommand()) {
+    const bool command = switchOpen_ ? WatchSwitch() : WaitForPort();
+    if (command && !TakeCommand()) {
       if (queuedAny_ && hooks_.queued) hooks_.queued();
       return;
     }
@@ -113,7 +134,71 @@ void DeviceThread::Loop() {
   }
 }
 
+// The port first, then a new choice: what the old input saw in this look is its own, and counts.
+bool DeviceThread::WaitForPort() {
+  std::array<pollfd, 2> fds{};
+  nfds_t count = 0;
+  fds[count++] = {commandFd_, POLLIN, 0};
+  const bool serialOpen = serial_ && serial_->Fd() >= 0;
+  if (serialOpen) fds[count++] = {serial_->Fd(), POLLIN, 0};
+  (void)::poll(fds.data(), count, RetryWaitMs());  // EINTR: a look like any other
+  TakeLook();
+  if (serialOpen && fds[1].revents != 0 && ReadSerial(true) >= kFloodBytes) {
+    // No timing device sends this much between two wakes; a flood on the line (a wrong speed,
+    // a test) would keep a real-time thread from ever sleeping, and RealtimeKit's
+    // RLIMIT_RTTIME ends a process whose real-time thread runs that long without a sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return (fds[0].revents & POLLIN) != 0 || commandPosted_.load();
+}
+
+// The switch's edges first, then a new choice. A sampled switch costs a wake every millisecond;
+// that wake does no more than sleep, read the lines once and stamp what rose.
+bool DeviceThread::WatchSwitch() {
+  const bool waits = switchWaits_.load(std::memory_order_relaxed);
+  LinesWait waited = LinesWait::Interrupted;
+  ModemChanges changes;
+  bool sampleDue = switchFresh_;
+  sleepingOnSwitch_.store(true);
+  if (switchFresh_ && waits)
+    waited = lines_.Look(changes);
+  else if (!switchFresh_ && !commandPosted_.load()) {
+    if (waits)
+      waited = lines_.Wait(changes);
+    else
+      sampleDue = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &nextSample_, nullptr) == 0;
+  }
+  sleepingOnSwitch_.store(false);
+  TakeLook();
+  switchFresh_ = false;
+  if (!waits) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    if (sampleDue || !Before(now, nextSample_)) SampleSwitch();
+    return commandPosted_.load();
+  }
+  switch (waited) {
+    case LinesWait::Changed:
+      if (const uint8_t risen = edges_.Changes(changes, look_.tick)) {
+        lastEventMs_.store(look_.wallMs, std::memory_order_relaxed);
+        Queue(DeviceEvent::Source::Switch, risen);
+      }
+      break;
+    case LinesWait::Unsupported:  // sampled from now on
+      switchWaits_.store(false, std::memory_order_relaxed);
+      SampleSwitch();
+      break;
+    case LinesWait::Gone:
+      LoseSwitch();
+      break;
+    case LinesWait::Interrupted:
+      break;
+  }
+  return commandPosted_.load();
+}
+
 bool DeviceThread::TakeCommand() {
+  commandPosted_.store(false);
   uint64_t requests = 0;
   (void)!::read(commandFd_, &requests, sizeof requests);
   std::unique_lock lock(mutex_);
@@ -163,9 +248,9 @@ void DeviceThread::LetGo(bool readLast) {
     serial_.reset();
   }
   if (switchChosen_) {
-    ArmTimer(false);
     lines_.Close();
     switchChosen_ = switchOpen_ = false;
+    switchWaits_.store(false, std::memory_order_relaxed);
   }
 }
 
@@ -217,13 +302,17 @@ void DeviceThread::OpenSwitch(SwitchEdges::Seeding seeding) {
   }
   edges_.Start(seeding, now, look_.tick);
   switchOpen_ = switchWasOpen_ = true;
-  ArmTimer(true);
+  switchWaits_.store(lines_.CanWait(), std::memory_order_relaxed);
+  // Looked at once at the thread's next wake: a line chosen as low that is high already counts
+  // then, also where the thread would otherwise wait for a change.
+  switchFresh_ = true;
   state_.store(DeviceState::Connected, std::memory_order_release);
 }
 
 void DeviceThread::SampleSwitch() {
   ModemLines now;
   if (!lines_.Read(now)) return LoseSwitch();
+  ScheduleSample();
   const uint8_t risen = edges_.Sample(now, look_.tick);
   if (risen == 0) return;
   lastEventMs_.store(look_.wallMs, std::memory_order_relaxed);
@@ -231,29 +320,23 @@ void DeviceThread::SampleSwitch() {
 }
 
 void DeviceThread::LoseSwitch() {
-  ArmTimer(false);
   lines_.Close();
   switchOpen_ = false;
+  switchWaits_.store(false, std::memory_order_relaxed);
   switchSeeding_ = SwitchEdges::Seeding::FromLines;
   state_.store(DeviceState::Lost, std::memory_order_release);
   nextTryMs_ = MonotonicMs();
 }
 
-// Every millisecond on absolute deadlines, so the sampling does not drift with the thread's own
-// time; disarmed, it wakes nothing.
-void DeviceThread::ArmTimer(bool on) {
-  itimerspec spec{};
-  if (on) {
-    ::clock_gettime(CLOCK_MONOTONIC, &spec.it_value);
-    spec.it_interval.tv_nsec = 1'000'000;
-    spec.it_value.tv_nsec = (spec.it_value.tv_nsec / 1'000'000 + 1) * 1'000'000;
-    if (spec.it_value.tv_nsec >= 1'000'000'000) {
-      spec.it_value.tv_nsec -= 1'000'000'000;
-      ++spec.it_value.tv_sec;
-    }
+// The next whole millisecond after now, an absolute deadline: the samples do not drift with the
+// thread's own time, and samples missed while the thread was held are one sample.
+void DeviceThread::ScheduleSample() {
+  ::clock_gettime(CLOCK_MONOTONIC, &nextSample_);
+  nextSample_.tv_nsec = (nextSample_.tv_nsec / kSampleNs + 1) * kSampleNs;
+  if (nextSample_.tv_nsec >= 1'000'000'000) {
+    nextSample_.tv_nsec -= 1'000'000'000;
+    ++nextSample_.tv_sec;
   }
-  ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr);
-  timerArmed_ = on;
 }
 
 void DeviceThread::Revive() {

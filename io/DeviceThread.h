@@ -1,8 +1,11 @@
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,14 +34,15 @@ struct InputChoice {
   SwitchEdges::Seeding seeding = SwitchEdges::Seeding::Zero;
 };
 
-// The one thread that owns the timing device and the port switch. It sleeps in poll() on what
-// can wake it: its command eventfd, the serial port's bytes and, only while a switch is open, a
-// timerfd firing every millisecond on absolute deadlines (the contacts raise no event of their
-// own). With no switch it does not wake at all while nothing arrives, but for a device that is
-// missing, which it tries to open twice a second. Each wake reads the clocks once: that is the
-// stamp of every byte read and every edge seen in it. "@" and "*" become events, in the order
-// they happened, in the queue the run takes from; any other byte is noise and only counted.
-// Nothing here waits for whoever takes the events.
+// The one thread that owns the timing device and the port switch. Without a switch it sleeps in
+// poll() on what can wake it: its command eventfd and the serial port's bytes; it does not wake
+// at all while nothing arrives, but for a device that is missing, which it tries to open twice a
+// second. While a switch is open it sleeps until a line changes, where the switch's driver can
+// say so, and otherwise until the next whole millisecond, when it reads the lines; a command then
+// reaches it by a signal that ends that sleep (neither sleep can be polled with the eventfd).
+// Each wake reads the clocks once: that is the stamp of every byte read and every edge seen in
+// it. "@" and "*" become events, in the order they happened, in the queue the run takes from;
+// any other byte is noise and only counted. Nothing here waits for whoever takes the events.
 class DeviceThread : public JoinableThread {
  public:
   // How often a device that is missing or went away is tried again: a replugged adapter is back
@@ -52,16 +56,16 @@ class DeviceThread : public JoinableThread {
   DeviceThread(const DeviceThread&) = delete;
   DeviceThread& operator=(const DeviceThread&) = delete;
 
-  // False when the system gave no eventfd or timerfd: the thread cannot run.
-  bool Usable() const { return commandFd_ >= 0 && timerFd_ >= 0; }
+  // False when the system gave no eventfd: the thread cannot run.
+  bool Usable() const { return commandFd_ >= 0; }
   // Before start.
   void SetHooks(DeviceEventHooks hooks) { hooks_ = std::move(hooks); }
 
   // Window's thread. What was chosen before is let go (its last bytes read and stamped first:
   // every event of a port while it was open counts). Before the thread runs the choice is made
   // here; while it runs the thread makes it at its next wake, which this waits for. That wait is
-  // for a thread that never blocks on anything but poll(), and it means an exclusive port let go
-  // can be opened again at once.
+  // for a thread that blocks only in sleeps that its eventfd or a signal ends, and it means an
+  // exclusive port let go can be opened again at once.
   void Choose(InputChoice choice);
   // Ends the thread and closes what it had open. Safe to call twice.
   void Stop();
@@ -73,6 +77,9 @@ class DeviceThread : public JoinableThread {
   uint64_t IgnoredBytes() const { return ignoredBytes_.load(std::memory_order_relaxed); }
   // Window's thread: the kind of input last chosen.
   InputChoice::Kind Chosen() const { return chosen_; }
+  // Whether the open switch is watched by waiting for its lines to change rather than by
+  // sampling them; false with no switch open.
+  bool SwitchWaits() const { return switchWaits_.load(std::memory_order_relaxed); }
 
  protected:
   void Loop() override;
@@ -84,7 +91,13 @@ class DeviceThread : public JoinableThread {
   };
 
   void TakeLook();
+  void Post();
+  // Ends the thread's sleep on the switch, if it is in one, so that it sees a command.
+  void Nudge();
   // Thread's own from here on (or the window's, before start and after the end).
+  // One wake each, without a switch and with one; true when a command waits.
+  bool WaitForPort();
+  bool WatchSwitch();
   bool TakeCommand();  // false: stop
   void Apply(InputChoice choice, bool readLast);
   void LetGo(bool readLast);
@@ -94,7 +107,7 @@ class DeviceThread : public JoinableThread {
   void OpenSwitch(SwitchEdges::Seeding seeding);
   void SampleSwitch();
   void LoseSwitch();
-  void ArmTimer(bool on);
+  void ScheduleSample();
   void Revive();
   int RetryWaitMs() const;
   void Queue(DeviceEvent::Source source, uint8_t value);
@@ -104,7 +117,10 @@ class DeviceThread : public JoinableThread {
   TickSource tick_;
   DeviceEventHooks hooks_;
   int commandFd_ = -1;
-  int timerFd_ = -1;
+  pthread_t self_{};
+  std::atomic<bool> selfKnown_{false};
+  std::atomic<bool> commandPosted_{false};
+  std::atomic<bool> sleepingOnSwitch_{false};
 
   std::mutex mutex_;  // the command and its answer
   std::condition_variable applied_;
@@ -128,7 +144,9 @@ class DeviceThread : public JoinableThread {
   std::string switchDevice_;
   SwitchEdges::Seeding switchSeeding_ = SwitchEdges::Seeding::Zero;
   SwitchEdges edges_;
-  bool timerArmed_ = false;
+  std::atomic<bool> switchWaits_{false};
+  bool switchFresh_ = false;  // opened, its lines not looked at yet
+  timespec nextSample_{};
   int64_t nextTryMs_ = 0;
 };
 

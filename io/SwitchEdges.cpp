@@ -19,6 +19,25 @@ uint8_t SwitchEdges::Sample(const ModemLines& lines, uint32_t tick) {
   return risen;
 }
 
+uint8_t SwitchEdges::Changes(const ModemChanges& changes, uint32_t tick) {
+  uint8_t risen = 0;
+  if (RisesWithin(lines_[0], changes.lines.dsr, changes.dsrChanges, tick)) risen |= 1u;
+  if (RisesWithin(lines_[1], changes.lines.cts, changes.ctsChanges, tick)) risen |= 2u;
+  return risen;
+}
+
+// The line steps through each change, alternating, to end at `high`. A count that does not fit
+// the levels (a change the driver missed) is one short. Past three changes in one look the
+// outcome is that of two or three (only the first rise can count, and any fall before or after
+// it makes the line low since `tick`), so a long bounce is not walked through.
+bool SwitchEdges::RisesWithin(Line& line, bool high, uint32_t changes, uint32_t tick) {
+  if ((changes % 2 == 1) != (line.high != high)) ++changes;
+  if (changes > 3) changes = 2 + changes % 2;
+  bool rose = false;
+  for (uint32_t i = 0; i < changes; ++i) rose = Rises(line, !line.high, tick) || rose;
+  return rose;
+}
+
 bool SwitchEdges::Rises(Line& line, bool high, uint32_t tick) {
   const bool wasHigh = line.high;
   line.high = high;

@@ -26,6 +26,10 @@ class SwitchEdges {
   void Start(Seeding seeding, const ModemLines& lines, uint32_t tick);
   // One sample at `tick`: the lines that rose and count, bit 0 DSR (a lap), bit 1 CTS (a clear).
   uint8_t Sample(const ModemLines& lines, uint32_t tick);
+  // The same for every change the lines made since the last look, all stamped `tick`: a line
+  // that fell and rose again within one look has bounced and does not count; one that rose from a
+  // settled low counts once however often it bounced after.
+  uint8_t Changes(const ModemChanges& changes, uint32_t tick);
 
  private:
   struct Line {
@@ -35,6 +39,7 @@ class SwitchEdges {
     uint32_t lowSince = 0;
   };
   static bool Rises(Line& line, bool high, uint32_t tick);
+  static bool RisesWithin(Line& line, bool high, uint32_t changes, uint32_t tick);
 
   std::array<Line, 2> lines_{};
 };

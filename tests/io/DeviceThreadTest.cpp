@@ -183,48 +183,120 @@ TEST_F(DeviceThreadTest, ASwitchOrAPullKeepsWhatWasStamped) {
   }
 }
 
-// The switch's lines become events: a lap on DSR, a clear on CTS, sampled every millisecond.
+// How the thread watches the switch: sampling its lines every millisecond; waiting for them to
+// change, as a driver that says so allows; or falling back to sampling when such a driver
+// refuses the wait after all.
+struct SwitchWatch {
+  const char* name;
+  bool waitable;
+  bool waitRefused;
+};
+constexpr SwitchWatch kSwitchWatches[] = {
+    {"sampled", false, false}, {"waited for", true, false}, {"wait refused", true, true}};
+
+// The switch's lines become events: a lap on DSR, a clear on CTS, however they are watched; a
+// press shorter than the thread's wake, seen only in the driver's change counts, is a lap too.
 TEST_F(DeviceThreadTest, TheSwitchsContactsAreLapsAndClears) {
+  for (const SwitchWatch& watch : kSwitchWatches) {
+    lines.waitable = watch.waitable;
+    lines.waitUnsupported = watch.waitRefused;
+    lines.Lines(false, false);
+    lines.Forget();
+    Start("SW1");
+    ASSERT_TRUE(WaitFor([&] { return lines.IsOpen(); })) << watch.name;
+    EXPECT_EQ(lines.Log(), std::vector<std::string>{"open /fake/sw1"}) << watch.name;
+    EXPECT_EQ(inputs->Status().state, DeviceState::Connected) << watch.name;
+    EXPECT_TRUE(inputs->SwitchSelected()) << watch.name;
+    // Waited for, the press is one the thread sees only in the counts: it rose and fell before
+    // the thread looked.
+    const bool waited = watch.waitable && !watch.waitRefused;
+    if (waited)
+      lines.Change(false, false, 2, 0);
+    else
+      lines.Lines(true, false);
+    EXPECT_EQ(Take(1), "\x01") << watch.name;
+    lines.Lines(false, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    lines.Lines(false, true);
+    EXPECT_EQ(Take(1), "\x02") << watch.name;
+
+    Choose("");
+    EXPECT_FALSE(lines.IsOpen()) << watch.name << ": let go as soon as it is deselected";
+    EXPECT_EQ(inputs->Status().state, DeviceState::None) << watch.name;
+    inputs.reset();
+  }
+}
+
+// A switch chosen as low whose contact is closed already is a lap at once, also where the thread
+// would otherwise sleep until a line changes.
+TEST_F(DeviceThreadTest, AContactClosedWhenTheSwitchIsChosenCounts) {
+  for (const SwitchWatch& watch : kSwitchWatches) {
+    lines.waitable = watch.waitable;
+    lines.waitUnsupported = watch.waitRefused;
+    lines.Lines(true, false);
+    Start("SW1");
+    EXPECT_EQ(Take(1), "\x01") << watch.name;
+    inputs.reset();
+  }
+}
+
+// Waiting for the switch's lines, the thread does not wake while they stay as they are; a new
+// choice and the end still reach it at once, however often they come.
+TEST_F(DeviceThreadTest, AWaitedSwitchSleepsYetHearsEveryChoice) {
+  lines.waitable = true;
   Start("SW1");
   ASSERT_TRUE(WaitFor([&] { return lines.IsOpen(); }));
-  EXPECT_EQ(lines.Log(), std::vector<std::string>{"open /fake/sw1"});
-  EXPECT_EQ(inputs->Status().state, DeviceState::Connected);
-  EXPECT_TRUE(inputs->SwitchSelected());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const uint32_t before = looks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(looks.load(), before) << "nothing changed, nothing woke it";
+  EXPECT_EQ(lines.reads.load(), 0) << "waited for, never sampled";
+
+  for (int i = 0; i < 50; ++i) {
+    Choose("COM1");
+    ASSERT_FALSE(lines.IsOpen()) << "round " << i << ": the switch let go before Choose returned";
+    ASSERT_TRUE(com1.Send("@"));
+    ASSERT_EQ(Take(1), "@") << "round " << i;
+    Choose("SW1");
+    ASSERT_TRUE(lines.IsOpen()) << "round " << i;
+  }
   lines.Lines(true, false);
   EXPECT_EQ(Take(1), "\x01");
-  lines.Lines(false, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  lines.Lines(false, true);
-  EXPECT_EQ(Take(1), "\x02");
-
-  Choose("");
-  EXPECT_FALSE(lines.IsOpen()) << "let go as soon as it is deselected";
-  EXPECT_EQ(inputs->Status().state, DeviceState::None);
+  inputs.reset();  // ends a thread asleep on the switch
+  EXPECT_FALSE(lines.IsOpen());
 }
 
 // A switch gets the serial device's states and reopening: missing, it is waited for; pulled, it
 // is lost, then opened again when back, with its levels taken from the lines (a contact closed
 // meanwhile is no lap).
 TEST_F(DeviceThreadTest, AMissingOrPulledSwitchIsWaitedForAndOpenedAgain) {
-  lines.missing = true;
-  Start("SW1");
-  EXPECT_EQ(inputs->Status().state, DeviceState::Waiting);
-  lines.missing = false;
-  ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Connected; }));
+  for (const SwitchWatch& watch : kSwitchWatches) {
+    lines.waitable = watch.waitable;
+    lines.waitUnsupported = watch.waitRefused;
+    lines.Lines(false, false);
+    lines.missing = true;
+    Start("SW1");
+    EXPECT_EQ(inputs->Status().state, DeviceState::Waiting) << watch.name;
+    lines.missing = false;
+    ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Connected; }))
+        << watch.name;
 
-  lines.missing = true;
-  lines.pulled = true;
-  ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Lost; }));
-  EXPECT_FALSE(lines.IsOpen());
-  lines.Lines(true, false);
-  lines.missing = false;
-  ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Connected; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(inputs->EventsWaiting(), 0u) << "closed while away: no lap";
-  lines.Lines(false, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  lines.Lines(true, false);
-  EXPECT_EQ(Take(1), "\x01");
+    lines.missing = true;
+    lines.Pull();
+    ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Lost; })) << watch.name;
+    EXPECT_FALSE(lines.IsOpen()) << watch.name;
+    lines.Lines(true, false);
+    lines.missing = false;
+    ASSERT_TRUE(WaitFor([&] { return inputs->Status().state == DeviceState::Connected; }))
+        << watch.name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(inputs->EventsWaiting(), 0u) << watch.name << ": closed while away: no lap";
+    lines.Lines(false, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    lines.Lines(true, false);
+    EXPECT_EQ(Take(1), "\x01") << watch.name;
+    inputs.reset();
+  }
 }
 
 // An adapter pulled and plugged in again behind the same link: lost meanwhile, then opened again
