@@ -463,9 +463,9 @@ void RunSession::ReportFinishedSaves() {
   for (const auto& outcome : saver_->TakeFinished()) {
     if (outcome.check) {
       if (!outcome.keptAs.empty())
-        SetNotice("The lap data file '" + outcome.path +
-                  "' held rows the run database lacks: it is kept beside it as " +
-                  NamePart(outcome.keptAs) + " (in " + FolderPart(outcome.keptAs) + ").");
+        SetNotice("Lap data file set aside as " + NamePart(outcome.keptAs) +
+                  ": it held rows the run database lacks (in " + FolderPart(outcome.keptAs) +
+                  ").");
       continue;
     }
     const bool command = commandSaves_.erase(outcome.path) > 0;

@@ -571,7 +571,7 @@ class RunKeepingTest : public QObject {
     }
     QCOMPARE(setAside.size(), std::size_t{1});
     QCOMPARE(dir->Read(setAside[0]), before);
-    QVERIFY2(session->Notice().find("kept beside it as " + setAside[0]) != std::string::npos,
+    QVERIFY2(session->Notice().find("set aside as " + setAside[0]) != std::string::npos,
              session->Notice().c_str());
     // The run goes on in its own file, which now holds what the database holds.
     LapAt(301000, 301000);
