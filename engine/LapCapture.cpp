@@ -16,10 +16,11 @@ void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
   // refused lap comes from a device or a press in the middle of a race: it is said, and when.
   if (table_.Count() >= LapTable::kMaxRows) {
     ++fullTableRefusals_;
-    host_.ShowNotice("The lap table is full (32,767 rows): the lap at " + host_.LongTimeAt(wallMs) +
-                     " was not taken (" + std::to_string(fullTableRefusals_) +
-                     (fullTableRefusals_ == 1 ? " lap" : " laps") +
-                     " not taken in all). Save the laps, then Clear to start a new run.");
+    // What matters first, since a long notice is shortened in its middle.
+    host_.ShowNotice("Lap at " + host_.LongTimeAt(wallMs) + " not taken (" +
+                     std::to_string(fullTableRefusals_) +
+                     " in all): the lap table is full (32,767 rows). Save the laps, then Clear to "
+                     "start a new run.");
     return;
   }
 

@@ -634,7 +634,7 @@ class RunKeepingTest : public QObject {
 
     LapAt(101000, last + 6000);
     QCOMPARE(t.Count(), LapTable::kMaxRows);
-    QVERIFY2(session->Notice().find("was not taken (1 lap not taken in all)") != std::string::npos,
+    QVERIFY2(session->Notice().find(" not taken (1 in all): the lap table is full") != std::string::npos,
              session->Notice().c_str());
     QVERIFY(messages.shown.empty());
     Settle();

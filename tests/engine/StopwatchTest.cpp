@@ -514,7 +514,7 @@ TEST_F(StopwatchTest, FullTableStopsTheWatchAndKeepsEveryLap) {
   EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows);
   EXPECT_TRUE(host.messages.empty());
   ASSERT_EQ(host.notices.size(), 3u);
-  EXPECT_NE(host.notices[2].find("was not taken (2 laps not taken in all)"), std::string::npos)
+  EXPECT_NE(host.notices[2].find("Lap at 12:00:00 not taken (2 in all): the lap table is full"), std::string::npos)
       << host.notices[2];
 
   EXPECT_FALSE(sw.InsertRow(1, ""));
