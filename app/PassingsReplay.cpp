@@ -32,6 +32,7 @@ class ReplayHost : public StopwatchHost {
   std::string FileStampNow() override { return FileStamp(clock_.Now()); }
   void PlaySound(const std::string&) override {}
   void ShowMessage(const std::string&) override {}
+  void ShowNotice(const std::string&) override {}
   bool AskReset() override { return false; }
   void AnswerReset(bool) override {}
   void FocusLapButton() override {}

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/LocalTime.h"
@@ -10,6 +11,7 @@
 #include "base/AtomicFile.h"
 #include "base/LocalText.h"
 #include "base/PathText.h"
+#include "base/TickCount.h"
 #include "engine/LapStats.h"
 #include "engine/SpokenLap.h"
 #include "io/PortsConfig.h"
@@ -30,13 +32,21 @@ RunSession::RunSession(const Services& services, QObject* parent)
                                           &MonotonicMs);
   displayTimer_.setInterval(kDisplayTickMs);
   connect(&displayTimer_, &QTimer::timeout, this, &RunSession::DisplayTick);
-  // First of all who follow the run: every change is handed to the database before it is shown.
-  connect(this, &RunSession::Changed, this, [this] { keeper_.Persist(sw_, settings_); });
+  // First of all who follow the run: every change is handed to the database before it is shown,
+  // and to the lap data file after it.
+  connect(this, &RunSession::Changed, this, [this] {
+    keeper_.Persist(sw_, settings_);
+    QueueAutoSave();
+  });
+  editSaveTimer_.setSingleShot(true);
+  editSaveTimer_.setInterval(kEditSaveDelayMs);
+  connect(&editSaveTimer_, &QTimer::timeout, this, &RunSession::SaveEdits);
 }
 
 // The device chain stops first, so that no passing comes after the journal's last write; the
 // store finishes (or gives up on) the database before the journal ends.
 RunSession::~RunSession() {
+  if (!writesAbandoned_) HandOverSettledSaves(true);
   displayTimer_.stop();
   devices_.Stop();
   store_.reset();
@@ -91,6 +101,7 @@ void RunSession::DisplayTick() {
   ReportIgnoredBytes();
   ReportDroppedEvents();
   SoundIfDeviceLost();
+  HandOverSettledSaves();
   ReportFinishedSaves();
   emit Changed();
   --tickDepth_;
@@ -187,22 +198,39 @@ void RunSession::Clear() {
 
 void RunSession::StoreDriver(const std::string& driver) {
   corvalen::StoreDriver(sw_, driver);
+  Edited();
   emit Changed();
 }
 
 void RunSession::StoreComment(const std::string& comment) {
   corvalen::StoreComment(sw_, comment);
+  Edited();
   emit Changed();
 }
 
 void RunSession::DeleteLines() {
   corvalen::DeleteLines(sw_);
+  Edited();
   emit Changed();
 }
 
 void RunSession::InsertLine() {
   corvalen::InsertLine(sw_);
+  Edited();
   emit Changed();
+}
+
+void RunSession::SaveEdits() {
+  editSaveTimer_.stop();
+  if (settings_.AutoSave == 0 || sw_.State() == RunState::Ready) return;
+  WriteLapFile(settings_.SaveFileName);
+  QueueAutoSave();
+}
+
+// Typing a name stores it at every key: the file is written once the typing pauses.
+void RunSession::Edited() {
+  if (!sw_.Table().RowsChanged() || settings_.AutoSave == 0) return;
+  editSaveTimer_.start();
 }
 
 void RunSession::SelectAll() {
@@ -323,6 +351,8 @@ void RunSession::PlaySound(const std::string& file) {
 
 void RunSession::ShowMessage(const std::string& text) { services_.messages->Show(text); }
 
+void RunSession::ShowNotice(const std::string& text) { SetNotice(text); }
+
 bool RunSession::AskReset() {
   emit Changed();
   return ui_ && ui_->AskReset();
@@ -351,15 +381,63 @@ LapFileSaver::Writer RunSession::WriterMakingFolder(std::string folder) {
 
 std::string RunSession::DialogFolder() const { return LapFolder(settings_); }
 
-void RunSession::WriteLapFile(const std::string& path) { HandOverLapFile(path, false); }
+// Asked in the middle of a capture, before the change is handed to the database: the save follows
+// it (QueueAutoSave), one for every lap a burst of events made.
+void RunSession::WriteLapFile(const std::string& path) { autoSaveWanted_ = path; }
+
+// The contents are those of the change just handed to the database; the saver is handed them once
+// the database has taken that change, so that a program killed in between leaves a lap data file
+// the resumed run agrees with, never one a lap ahead of it.
+void RunSession::QueueAutoSave() {
+  if (!autoSaveWanted_) return;
+  const std::string path = std::move(*autoSaveWanted_);
+  autoSaveWanted_.reset();
+  std::string contents = FormatLapFile(sw_.Table());
+  if (contents.empty()) return;
+  const uint64_t change = store_ ? store_->LastChange() : 0;
+  linesHanded_[path] = static_cast<std::size_t>(sw_.Table().Count() - 1);
+  const auto samePath = [&](const WaitingSave& w) { return w.path == path; };
+  if (std::count_if(waitingSaves_.begin(), waitingSaves_.end(), samePath) >= 2) {
+    WaitingSave& newest = *std::find_if(waitingSaves_.rbegin(), waitingSaves_.rend(), samePath);
+    newest.change = change;
+    newest.contents = std::move(contents);
+  } else {
+    waitingSaves_.push_back({path, change, std::move(contents), MonotonicMs()});
+  }
+  HandOverSettledSaves();
+}
+
+void RunSession::HandOverSettledSaves(bool all) {
+  if (waitingSaves_.empty()) return;
+  // A database that cannot take changes now holds them to try again; the file does not wait.
+  const bool failing = !store_ || store_->Pending().failing;
+  const int64_t now = MonotonicMs();
+  std::size_t handed = 0;
+  while (handed < waitingSaves_.size()) {
+    WaitingSave& save = waitingSaves_[handed];
+    if (!all && !failing && save.change > settledChanges_ &&
+        now - save.sinceMs < kSaveWaitsForDatabaseMs)
+      break;  // the saves of a path go in order: none overtakes an older one
+    ++handed;
+    HandOver(save.path, std::move(save.contents), false);
+  }
+  waitingSaves_.erase(waitingSaves_.begin(),
+                      waitingSaves_.begin() + static_cast<std::ptrdiff_t>(handed));
+}
 
 // The file is formatted here (a few milliseconds for a full table) and handed over; the saver
 // writes it. A save that cannot begin because the one before is stuck is said at once.
 void RunSession::HandOverLapFile(const std::string& path, bool command) {
   std::string contents = FormatLapFile(sw_.Table());
   if (contents.empty()) return;
-  if (command) commandSaves_.insert(path);
   linesHanded_[path] = static_cast<std::size_t>(sw_.Table().Count() - 1);
+  // An older automatic save of the same file waiting for the database would undo this one.
+  std::erase_if(waitingSaves_, [&](const WaitingSave& w) { return w.path == path; });
+  HandOver(path, std::move(contents), command);
+}
+
+void RunSession::HandOver(const std::string& path, std::string contents, bool command) {
+  if (command) commandSaves_.insert(path);
   if (saver_->Save(path, std::move(contents)) != LapFileSaver::Request::Conflict) return;
   if (command)
     services_.messages->Show("File Access Conflict.");
@@ -383,6 +461,13 @@ void RunSession::ReportFinishedSaves() {
     SetNotice("Unfinished save kept as " + NamePart(kept) + ": it holds laps its file lacks (in " +
               FolderPart(kept) + ").");
   for (const auto& outcome : saver_->TakeFinished()) {
+    if (outcome.check) {
+      if (!outcome.keptAs.empty())
+        SetNotice("Lap data file set aside as " + NamePart(outcome.keptAs) +
+                  ": it held rows the run database lacks (in " + FolderPart(outcome.keptAs) +
+                  ").");
+      continue;
+    }
     const bool command = commandSaves_.erase(outcome.path) > 0;
     if (outcome.written) linesWritten_[outcome.path] = outcome.lines;
     if (outcome.written) continue;
@@ -475,6 +560,10 @@ void RunSession::OpenStore() {
     storeNotice_ = text;
     SetNotice(text);
   });
+  connect(store_.get(), &RunStore::Settled, this, [this](uint64_t through) {
+    settledChanges_ = std::max(settledChanges_, through);
+    HandOverSettledSaves();
+  });
   connect(store_.get(), &RunStore::CaughtUp, this, [this] {
     if (notice_ == storeNotice_) DismissNotice();
   });
@@ -523,7 +612,13 @@ void RunSession::OfferResume(std::optional<StoredRun> run) {
   }
   if (sw_.State() != RunState::Ready) return keepEnded();
   keeper_.PutBack(std::move(*run), true, sw_, settings_);
+  KeepLapFileIfItHoldsMore();
   emit Changed();
+}
+
+void RunSession::KeepLapFileIfItHoldsMore() {
+  if (settings_.SaveFileName.empty()) return;
+  saver_->KeepIfItHoldsMore(settings_.SaveFileName, FormatLapFile(sw_.Table()), FileStampNow());
 }
 
 void RunSession::ListRuns() {
@@ -558,6 +653,7 @@ void RunSession::ShowOpenedRun(std::optional<StoredRun> run) {
   }
   keeper_.EndRun();
   keeper_.PutBack(std::move(*run), false, sw_, settings_);
+  KeepLapFileIfItHoldsMore();
   emit Changed();
 }
 
@@ -578,6 +674,8 @@ void RunSession::PrepareToQuit() {
   storeAnswered_ = true;
   ReleaseLaps();
   keeper_.Persist(sw_, settings_);
+  if (editSaveTimer_.isActive()) SaveEdits();
+  HandOverSettledSaves(true);
   keeper_.EndForQuit();
 }
 
@@ -585,7 +683,7 @@ void RunSession::PrepareToQuit() {
 // not all on disk; a failed save was said when it failed.
 std::vector<std::string> RunSession::StillWriting() const {
   std::vector<std::string> lines;
-  if (saver_->Current().busy)
+  if (saver_->Current().busy || !waitingSaves_.empty())
     for (const auto& [path, handed] : linesHanded_) {
       const auto found = linesWritten_.find(path);
       if (found != linesWritten_.end() && found->second == handed) continue;
@@ -603,7 +701,7 @@ std::vector<std::string> RunSession::StillWriting() const {
 
 std::string RunSession::MissingIfQuitNow() const {
   std::string missing;
-  if (saver_->Current().busy)
+  if (saver_->Current().busy || !waitingSaves_.empty())
     for (const auto& [path, handed] : linesHanded_) {
       const auto found = linesWritten_.find(path);
       const std::size_t written = found == linesWritten_.end() ? 0 : found->second;

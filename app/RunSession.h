@@ -73,6 +73,11 @@ class RunSession : public QObject, private StopwatchHost {
   // The laps wait for the run database's answer at the start at most this long; a run kept in
   // a database that answers later is kept ended, and its laps are not lost.
   static constexpr int kResumeHoldMs = 10000;
+  // An automatic save waits for the run database to take the change it shows, so the lap data
+  // file is never ahead of the database; a database slower than this does not hold it longer.
+  static constexpr int kSaveWaitsForDatabaseMs = 2000;
+  // Edits (drivers, comments, lines) reach the lap data file this long after the last of a burst.
+  static constexpr int kEditSaveDelayMs = 700;
 
   explicit RunSession(const Services& services, QObject* parent = nullptr);
   ~RunSession() override;
@@ -193,6 +198,7 @@ class RunSession : public QObject, private StopwatchHost {
   std::string FileStampNow() override;
   void PlaySound(const std::string& file) override;
   void ShowMessage(const std::string& text) override;
+  void ShowNotice(const std::string& text) override;
   bool AskReset() override;
   void AnswerReset(bool yes) override;
   void FocusLapButton() override;
@@ -213,6 +219,18 @@ class RunSession : public QObject, private StopwatchHost {
   void SoundIfDeviceLost();
   void SetNotice(std::string text);
   void HandOverLapFile(const std::string& path, bool command);
+  void HandOver(const std::string& path, std::string contents, bool command);
+  // The automatic save a change asked for, once that change has been handed to the database.
+  void QueueAutoSave();
+  // Hands the saver the automatic saves whose change the database has settled (all of them when
+  // `all`), and those that have waited kSaveWaitsForDatabaseMs.
+  void HandOverSettledSaves(bool all = false);
+  // An edit of the table: its lap data file is saved once the burst of edits ends.
+  void Edited();
+  void SaveEdits();
+  // A kept run put back into the window writes its lap data file again: what that file holds
+  // beyond the run is kept beside it first.
+  void KeepLapFileIfItHoldsMore();
   void OpenStore();
   void StoreOpened(std::optional<StoredRun> run, std::vector<Passing> replay);
   void OfferResume(std::optional<StoredRun> run);
@@ -237,6 +255,18 @@ class RunSession : public QObject, private StopwatchHost {
   std::unique_ptr<LapFileSaver> saver_;
   // Lines handed to the saver and lines on disk, by path: what a quit now would leave out.
   std::map<std::string, std::size_t> linesHanded_, linesWritten_;
+  // The automatic save a lap asked for, until the change reaches the database's queue.
+  std::optional<std::string> autoSaveWanted_;
+  struct WaitingSave {
+    std::string path;
+    uint64_t change;  // the database's number of the change it shows
+    std::string contents;
+    int64_t sinceMs;
+  };
+  // In the order asked; at most two per path (the one the database is writing, the newest).
+  std::vector<WaitingSave> waitingSaves_;
+  uint64_t settledChanges_ = 0;
+  QTimer editSaveTimer_;
   std::shared_ptr<PassingsJournal> journal_;
   std::unique_ptr<RunStore> store_;
   RunKeeper keeper_{*services_.clock};

@@ -12,14 +12,15 @@ void Stopwatch::LapCapture(uint32_t tick) {
 }
 
 void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
-  // The table is full only while Stopped (see below); refusing the restart keeps every lap.
+  // The table is full only while Stopped (see below); refusing the restart keeps every lap. The
+  // refused lap comes from a device or a press in the middle of a race: it is said, and when.
   if (table_.Count() >= LapTable::kMaxRows) {
-    if (!tableFullShown_) {
-      tableFullShown_ = true;
-      host_.ShowMessage(
-          "The lap table is full (32,767 rows). Save the laps, then Clear to start a new run.");
-      tableFullShown_ = false;
-    }
+    ++fullTableRefusals_;
+    // What matters first, since a long notice is shortened in its middle.
+    host_.ShowNotice("Lap at " + host_.LongTimeAt(wallMs) + " not taken (" +
+                     std::to_string(fullTableRefusals_) +
+                     " in all): the lap table is full (32,767 rows). Save the laps, then Clear to "
+                     "start a new run.");
     return;
   }
 
@@ -27,7 +28,12 @@ void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
   const int rows = table_.Count();
   const int oldFocus = table_.Focus();
   const bool follow = oldFocus == rows - 1;
-  RowKind made = stopping_ ? RowKind::Stop : RowKind::Lap;
+  // The last row a 16-bit row number can reach: this lap is the stop lap, as a Stop would make
+  // it, so the run is kept whole and can still be saved.
+  const bool fills = rows + 1 >= LapTable::kMaxRows;
+  if (fills && !stopping_ && state_ == RunState::Running)
+    pendingComment_ = "(Stop) " + pendingComment_;
+  RowKind made = stopping_ || fills ? RowKind::Stop : RowKind::Lap;
 
   PlayLapSound();
   alarmArmed_ = true;
@@ -91,11 +97,8 @@ void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
 
   pendingComment_.clear();
 
-  // The last row a 16-bit row number can reach: stop here, with this lap as the stop lap, so the
-  // run is kept whole and can still be saved.
   host_.LapRecorded(n);
-  const bool full = table_.Count() >= LapTable::kMaxRows;
-  if (full) MarkStopped(tick);
+  if (fills) MarkStopped(tick);
 
   if (settings_.SaveFileName.empty()) {
     settings_.SaveFolder =
@@ -105,10 +108,12 @@ void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
   }
   if (settings_.AutoSave != 0) host_.WriteLapFile(settings_.SaveFileName);
 
-  if (full)
-    host_.ShowMessage(
+  if (fills) {
+    fullTableRefusals_ = 0;
+    host_.ShowNotice(
         "The lap table is full (32,767 rows): the watch has been stopped. Save the laps, then "
         "Clear to start a new run.");
+  }
 }
 
 void Stopwatch::PlayLapSound() {

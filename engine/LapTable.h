@@ -46,6 +46,8 @@ class LapTable {
     bool Empty() const { return first > last; }
   };
   ChangedRows TakeChangedRows();
+  // Whether a row's contents changed since the last TakeChangedRows.
+  bool RowsChanged() const { return !changed_.Empty(); }
 
  private:
   // Only the stopwatch changes rows, so that the last row stays the lap the next capture

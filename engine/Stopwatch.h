@@ -153,7 +153,7 @@ class Stopwatch {
 
   DataEditFields fields_;
   ReadOuts readOuts_;
-  bool tableFullShown_ = false;
+  uint64_t fullTableRefusals_ = 0;  // laps refused since the table filled
   bool stopping_ = false;  // the capture in progress is the Stop command's
   RefusedLaps refused_;
 };

@@ -27,6 +27,9 @@ class StopwatchHost {
   // Starts a sound and returns at once; an empty name plays the default alert.
   virtual void PlaySound(const std::string& file) = 0;
   virtual void ShowMessage(const std::string& text) = 0;
+  // What a lap event (a device lap, a press) could not do: said where it does not stand between
+  // the racer and the next lap, never in a box in the middle of a race.
+  virtual void ShowNotice(const std::string& text) = 0;
 
   // Asks "reset the stopwatch?" modally; true for Yes. Display ticks keep running meanwhile.
   virtual bool AskReset() = 0;

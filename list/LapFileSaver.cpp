@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/AtomicFile.h"
+#include "list/KeptBeside.h"
 #include "base/TickCount.h"
 
 namespace corvalen {
@@ -17,6 +18,8 @@ namespace {
 struct Job {
   std::string path;
   std::string contents;
+  std::string keepStamp;  // a KeepIfItHoldsMore check, named with this stamp
+  bool check = false;
 };
 
 }  // namespace
@@ -29,7 +32,7 @@ struct LapFileSaver::State {
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<Job> waiting;  // at most one per path
+  std::deque<Job> waiting;  // at most one save per path after each check of that path
   bool inFlight = false;
   int64_t startedAt = 0;
   uint64_t flight = 0;
@@ -57,6 +60,14 @@ struct LapFileSaver::State {
       total.store(job.contents.size());
       lock.unlock();
 
+      if (job.check) {
+        std::string kept = KeepBesideIfItHoldsMore(job.path, job.contents, job.keepStamp);
+        lock.lock();
+        inFlight = false;
+        finished.push_back({std::move(job.path), true, 0, 0, true, std::move(kept)});
+        changed.notify_all();
+        continue;
+      }
       errno = 0;
       const bool written = writer(job.path, job.contents, done);
       // The failed call's errno is the cause the notice gives (a full disk, a refused folder).
@@ -66,7 +77,7 @@ struct LapFileSaver::State {
       inFlight = false;
       const auto lines =
           static_cast<std::size_t>(std::count(job.contents.begin(), job.contents.end(), '\n'));
-      finished.push_back({std::move(job.path), written, lines, error});
+      finished.push_back({std::move(job.path), written, lines, error, false, {}});
       changed.notify_all();
     }
   }
@@ -110,12 +121,14 @@ LapFileSaver::Request LapFileSaver::Save(std::string path, std::string contents)
   {
     std::lock_guard lock(state_->mutex);
     State& s = *state_;
-    auto same = std::find_if(s.waiting.begin(), s.waiting.end(),
+    // Only a save after the last check of the path takes the newer contents: the check must see
+    // the file as it was before it.
+    auto same = std::find_if(s.waiting.rbegin(), s.waiting.rend(),
                              [&](const Job& job) { return job.path == path; });
-    if (same != s.waiting.end())
+    if (same != s.waiting.rend() && !same->check)
       same->contents = std::move(contents);
     else
-      s.waiting.push_back({std::move(path), std::move(contents)});
+      s.waiting.push_back({std::move(path), std::move(contents), {}, false});
     if (s.inFlight && s.clock() - s.startedAt >= kStuckMs && s.conflictToldFor != s.flight) {
       s.conflictToldFor = s.flight;
       request = Request::Conflict;
@@ -123,6 +136,14 @@ LapFileSaver::Request LapFileSaver::Save(std::string path, std::string contents)
   }
   state_->changed.notify_all();
   return request;
+}
+
+void LapFileSaver::KeepIfItHoldsMore(std::string path, std::string contents, std::string stamp) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->waiting.push_back({std::move(path), std::move(contents), std::move(stamp), true});
+  }
+  state_->changed.notify_all();
 }
 
 std::vector<LapFileSaver::Outcome> LapFileSaver::TakeFinished() {

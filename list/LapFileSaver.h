@@ -43,12 +43,18 @@ class LapFileSaver {
     Conflict,
   };
   Request Save(std::string path, std::string contents);
+  // Before the next save to `path`, which will write `contents` or more: when the file there holds
+  // rows these lack, it is kept beside it (KeepBesideIfItHoldsMore, named with `stamp`). Said in
+  // TakeFinished as a check. Saves asked for later do not coalesce over it.
+  void KeepIfItHoldsMore(std::string path, std::string contents, std::string stamp);
 
   struct Outcome {
     std::string path;
     bool written = false;
     std::size_t lines = 0;  // lines of the contents this save wrote or would have written
     int error = 0;          // the errno of the failure, 0 when written or not known
+    bool check = false;     // KeepIfItHoldsMore's, not a save
+    std::string keptAs;     // the check's copy of the file; empty when it needed none
   };
   // The saves that have ended since the last call, in the order they ended.
   std::vector<Outcome> TakeFinished();

@@ -17,6 +17,7 @@ struct Job {
   int64_t id = 0;
   int64_t ms = 0;
   std::optional<JournalMark> mark = std::nullopt;
+  uint64_t number = 0;  // of a change to the database
 };
 
 RunDatabase::Op OpOf(const Job& job) {
@@ -45,6 +46,7 @@ struct RunStore::State {
   std::deque<Job> writes;  // in order; those at the front are retried until they are written
   std::deque<Job> reads;   // after the writes before them; a full disk does not hold them up
   int writing = 0;         // taken from `writes`, in the transaction being written
+  uint64_t asked = 0;      // the number of the last change asked for
   bool opening = false;     // asked to open
   bool inDiskCall = false;  // from the opening on, but for the waits for work
   bool failing = false;
@@ -140,10 +142,15 @@ struct RunStore::State {
       if (writes.empty() || abandoned) return;  // stopping, and nothing left to write
       if (!db.IsOpen() && !retrying) {
         // Never to be opened (a newer program's file): nothing is kept.
+        const uint64_t through = writes.back().number;
         writes.clear();
         changed.notify_all();
+        lock.unlock();
+        Settle(through);
+        lock.lock();
         continue;
       }
+      const uint64_t tried = writes.back().number;
       bool written = false;
       if (db.IsOpen()) {
         // Everything waiting goes in one transaction: a backlog on a slow disk costs one sync,
@@ -167,6 +174,9 @@ struct RunStore::State {
                                                           writing, std::ssize(writes)));
         writing = 0;
       }
+      lock.unlock();
+      Settle(tried);
+      lock.lock();
       if (written) {
         if (failing && writes.empty()) {
           failing = false;
@@ -194,6 +204,10 @@ struct RunStore::State {
     }
   }
 
+  void Settle(uint64_t through) {
+    Post([through](RunStore& s) { emit s.Settled(through); });
+  }
+
   void Answer(RunDatabase& db, const Job& job) {
     if (job.kind == Job::Kind::List)
       Post([runs = db.List()](RunStore& s) mutable { emit s.Listed(std::move(runs)); });
@@ -205,6 +219,7 @@ struct RunStore::State {
     {
       std::lock_guard lock(mutex);
       const bool read = job.kind == Job::Kind::List || job.kind == Job::Kind::Load;
+      if (!read) job.number = ++asked;
       (read ? reads : writes).push_back(std::move(job));
     }
     changed.notify_all();
@@ -274,6 +289,11 @@ void RunStore::Load(int64_t id) {
   Job job{Job::Kind::Load, {}};
   job.id = id;
   state_->Push(std::move(job));
+}
+
+uint64_t RunStore::LastChange() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->asked;
 }
 
 RunStore::Backlog RunStore::Pending() const {

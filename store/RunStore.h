@@ -46,10 +46,13 @@ class RunStore : public QObject {
   // ended (older ones are ended: only one run can have been cut short last), or Waiting.
   void Open();
 
-  // `mark`: how far the journal is held once this is written.
+  // `mark`: how far the journal is held once this is written. Each change to the database is
+  // numbered in the order it was asked for, from 1; Settled says how far they are through.
   void Write(RunChange change, std::optional<JournalMark> mark = std::nullopt);
   void End(int64_t id, int64_t endedMs, std::optional<JournalMark> mark = std::nullopt);
   void Delete(int64_t id);
+  // The number of the last change asked for; 0 before the first.
+  uint64_t LastChange() const;
   void List();
   void Load(int64_t id);
 
@@ -78,6 +81,9 @@ class RunStore : public QObject {
   void Notice(std::string text);
   // The changes held back by a fault have all been written.
   void CaughtUp();
+  // Every change up to `through` has been tried: committed, or refused by a database that cannot
+  // take it now (it is held and tried again, but what waits for it need not wait longer).
+  void Settled(uint64_t through);
 
  private:
   struct State;

@@ -2,6 +2,7 @@
 // deleted, a damaged database, and quitting on a disk that takes seconds per operation.
 #include <QtTest>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "app/RunSession.h"
+#include "base/PathText.h"
 #include "engine/TimeText.h"
 #include "settings/ConfigFile.h"
 #include "store/PassingsJournal.h"
@@ -446,6 +448,196 @@ class RunKeepingTest : public QObject {
     Start();
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(session->Watch().Table().Count(), 3);
+  }
+
+  // The lap data file is handed its save only once the database has taken the change it shows,
+  // so a kill in between never leaves the file a lap ahead of the run that is resumed; a
+  // database that cannot take changes now does not hold the file back.
+  void theLapDataFileFollowsTheDatabase_data() {
+    QTest::addColumn<bool>("databaseInUse");
+    QTest::newRow("the database takes the change") << false;
+    QTest::newRow("the database is in use by another program") << true;
+  }
+  void theLapDataFileFollowsTheDatabase() {
+    QFETCH(bool, databaseInUse);
+    dir = std::make_unique<TempDir>();
+    std::unique_ptr<RunDatabase> other;
+    if (databaseInUse) {
+      other = std::make_unique<RunDatabase>(dir->File("corvalen.db"));
+      QVERIFY(other->Open("x").open);
+    }
+    auto disk = std::make_shared<SlowDisk>();
+    services.lapFileWriter = SlowWriter(disk);
+    Start(1);
+    LapAt(100000, 0);
+    LapAt(101000, 1000);
+    const std::string file = session->CurrentSettings().SaveFileName;
+    if (!databaseInUse) {
+      // The database's thread has not been heard from: nothing is handed to the saver yet.
+      QVERIFY(!session->SaveProgress().busy);
+      QVERIFY(!session->StillWriting().empty());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          session->DisplayTick();
+          std::lock_guard lock(disk->mutex);
+          return std::count(disk->files[file].begin(), disk->files[file].end(), '\n') == 2;
+        }(),
+        kDiskWaitMs);
+    if (databaseInUse) {
+      QVERIFY(session->Store()->Pending().changes > 0);
+      other.reset();  // the database catches up by itself
+    }
+    Settle();
+  }
+
+  // Edits after Stop (drivers, comments) reach the lap data file with automatic saving on: a
+  // burst of them, one per key typed, makes one save once it ends.
+  void editsReachTheLapDataFile_data() {
+    QTest::addColumn<bool>("comment");
+    QTest::newRow("a driver typed") << false;
+    QTest::newRow("a comment typed") << true;
+  }
+  void editsReachTheLapDataFile() {
+    QFETCH(bool, comment);
+    auto disk = std::make_shared<SlowDisk>();
+    services.lapFileWriter = SlowWriter(disk);
+    RecordRun(true);
+    const std::string file = session->CurrentSettings().SaveFileName;
+    const auto saved = [&] {
+      session->DisplayTick();
+      std::lock_guard lock(disk->mutex);
+      return std::make_pair(disk->finished, disk->files[file]);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(saved().second.find("(Stop)") != std::string::npos, kDiskWaitMs);
+    QTest::qWait(RunSession::kEditSaveDelayMs * 2);
+    const int savesBefore = saved().first;
+
+    session->Selection().FocusOnly(1);
+    for (const std::string typed : {"A", "Al", "Ali"}) {
+      if (comment)
+        session->StoreComment(typed);
+      else
+        session->StoreDriver(typed);
+    }
+    const std::string want = comment ? ",\"Ali\"\r\n" : ",\"Ali\",\"";
+    QTRY_VERIFY_WITH_TIMEOUT(saved().second.find(want) != std::string::npos, kDiskWaitMs);
+    QTest::qWait(RunSession::kEditSaveDelayMs * 2);
+    QCOMPARE(saved().first, savesBefore + 1);
+  }
+
+  // A lap data file holding rows the database lacks (the program ended between the two) is
+  // kept beside it, a copy never shortened, when the run is resumed and will write it again.
+  void aLapDataFileAheadOfTheDatabaseIsKept_data() {
+    QTest::addColumn<std::string>("lineAdded");
+    QTest::addColumn<std::string>("driverChanged");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("as the database holds it") << std::string() << std::string() << false;
+    QTest::newRow("a lap ahead")
+        << std::string(" 3,14:06:49,00:01:40.000,00:00:10.000,\"\",\"\"\r\n") << std::string()
+        << true;
+    QTest::newRow("a driver the database lacks") << std::string() << std::string("Mika") << true;
+  }
+  void aLapDataFileAheadOfTheDatabaseIsKept() {
+    QFETCH(std::string, lineAdded);
+    QFETCH(std::string, driverChanged);
+    QFETCH(bool, kept);
+    RecordRun(false);
+    const std::string file = session->CurrentSettings().SaveFileName;
+    session.reset();  // no end of the program, as by kill -9
+    const std::string name = NamePart(file);
+    std::string before = dir->Read(name);
+    QCOMPARE(std::count(before.begin(), before.end(), '\n'), 3);
+    before += lineAdded;
+    if (!driverChanged.empty()) {
+      const auto at = before.find("\"\",\"\"\r\n");
+      QVERIFY(at != std::string::npos);
+      before.insert(at + 1, driverChanged);
+    }
+    dir->Write(name, before);
+
+    At(300000, 300000);
+    Start(1);
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
+    QVERIFY(session->Saver().WaitIdle(std::chrono::milliseconds(kDiskWaitMs)));
+    session->DisplayTick();
+    std::vector<std::string> setAside;
+    for (const auto& entry : std::filesystem::directory_iterator(dir->Path()))
+      if (entry.path().filename().string().find(".set-aside-") != std::string::npos)
+        setAside.push_back(entry.path().filename().string());
+    if (!kept) {
+      QVERIFY(setAside.empty());
+      return;
+    }
+    QCOMPARE(setAside.size(), std::size_t{1});
+    QCOMPARE(dir->Read(setAside[0]), before);
+    QVERIFY2(session->Notice().find("set aside as " + setAside[0]) != std::string::npos,
+             session->Notice().c_str());
+    // The run goes on in its own file, which now holds what the database holds.
+    LapAt(301000, 301000);
+    QTRY_VERIFY_WITH_TIMEOUT((session->DisplayTick(), dir->Read(name) != before), kDiskWaitMs);
+    QVERIFY(dir->Read(name).find(lineAdded.empty() ? driverChanged : " 3,14:06:49") ==
+                std::string::npos);
+    QCOMPARE(dir->Read(setAside[0]), before);
+  }
+
+  // The lap that fills the table is its stop lap; a lap after it is said in the notice line and
+  // never opens a box in the middle of a race.
+  void aFullTableSaysSoInTheNoticeLine() {
+    dir = std::make_unique<TempDir>();
+    StoredRun run;
+    for (int i = 0; i < LapTable::kMaxRows - 2; ++i) {
+      LapRecord r{{},
+                  " " + std::to_string(i),
+                  "14:05:09",
+                  MakeTimeFormat(i * 1000),
+                  MakeTimeFormat(1000),
+                  "",
+                  "",
+                  i ? RowKind::Lap : RowKind::Start};
+      r.display = r.BuildDisplayRow();
+      run.rows.push_back(r);
+    }
+    LapRecord current{{}, " 32765", "Running", "", "", "", "", RowKind::Current};
+    current.display = current.BuildDisplayRow();
+    run.rows.push_back(current);
+    const int64_t last = (LapTable::kMaxRows - 3) * 1000;
+    run.header = {42,
+                  kStart.toMSecsSinceEpoch(),
+                  dir->File("261216_140509.txt"),
+                  StoredState::Running,
+                  0,
+                  kStart.toMSecsSinceEpoch() + last,
+                  kStart.toMSecsSinceEpoch(),
+                  RunTiming{0, static_cast<int32_t>(last), static_cast<int32_t>(last - 1000), 1000},
+                  "",
+                  "",
+                  LapTable::kMaxRows - 1};
+    {
+      RunDatabase db(dir->File("corvalen.db"));
+      QVERIFY(db.Open("x").open);
+      QVERIFY(db.Write({run.header, 0, run.rows}));
+    }
+    At(100000, last + 5000);
+    Start();
+    QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
+    QCOMPARE(session->Watch().State(), RunState::Running);
+
+    LapAt(100000, last + 5000);
+    const LapTable& t = session->Watch().Table();
+    QCOMPARE(t.Count(), LapTable::kMaxRows);
+    QCOMPARE(session->Watch().State(), RunState::Stopped);
+    QVERIFY(t.Row(LapTable::kMaxRows - 2).made == RowKind::Stop);
+    QCOMPARE(t.Row(LapTable::kMaxRows - 2).comment, std::string("(Stop) "));
+    QVERIFY(t.Row(LapTable::kMaxRows - 1).made == RowKind::StopMark);
+    QVERIFY(session->Notice().find("the watch has been stopped") != std::string::npos);
+
+    LapAt(101000, last + 6000);
+    QCOMPARE(t.Count(), LapTable::kMaxRows);
+    QVERIFY2(session->Notice().find(" not taken (1 in all): the lap table is full") != std::string::npos,
+             session->Notice().c_str());
+    QVERIFY(messages.shown.empty());
+    Settle();
   }
 
   // Quitting on a disk that takes seconds per save: the program says what is still being written

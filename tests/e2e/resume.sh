@@ -24,7 +24,6 @@ started=$(e2e_now_ms)
 xdotool key --delay 0 Return sleep 0.5 key --delay 0 Return sleep 0.7 key --delay 0 Return
 file=$(e2e_lap_file "$E2E_WORK" 3) || exit 1
 copy_rows "$E2E_WORK/before.txt" 4
-sleep 0.5  # the database is written off the window's thread, a little after the lap data file
 kill -9 "$E2E_APP"
 e2e_wait_exit "$E2E_APP" 40
 
@@ -39,6 +38,8 @@ e2e_until 60 "the question did not close" eval '! e2e_box >/dev/null'
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 copy_rows "$E2E_WORK/after.txt" 4
+# The lap data file is written only after the database: the kill left nothing in it to set aside.
+ls "$E2E_WORK"/*.set-aside-* >/dev/null 2>&1 && e2e_fail "a lap data file was set aside: $(ls "$E2E_WORK")"
 cmp -s "$E2E_WORK/before.txt" "$E2E_WORK/after.txt" ||
   e2e_fail "the resumed table differs: $(od -c "$E2E_WORK/before.txt") vs $(od -c "$E2E_WORK/after.txt")"
 

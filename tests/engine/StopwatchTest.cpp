@@ -486,8 +486,10 @@ TEST_F(StopwatchTest, NeverAlarmsWhileReady) {
   EXPECT_TRUE(host.sounds.empty());
 }
 
-// A full table stops the watch with the lap just taken as the stop lap, and refuses a restart,
-// so no recorded lap is lost and no row number overflows.
+// A full table stops the watch with the lap just taken as the stop lap, as a Stop makes it, and
+// refuses a restart, so no recorded lap is lost and no row number overflows. Laps come in the
+// middle of a race: what they could not do is said in the notice line, never in a box; only the
+// racer's own Insert Line answers with one.
 TEST_F(StopwatchTest, FullTableStopsTheWatchAndKeepsEveryLap) {
   settings.LapSoundMode = "0";
   for (uint32_t i = 0; sw.State() != RunState::Stopped; ++i) {
@@ -496,14 +498,27 @@ TEST_F(StopwatchTest, FullTableStopsTheWatchAndKeepsEveryLap) {
   }
   EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows);
   EXPECT_EQ(Row(LapTable::kMaxRows - 1).time, "End");
-  EXPECT_EQ(Row(LapTable::kMaxRows - 2).lap, " 32765");
-  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(Row(LapTable::kMaxRows - 1).made, RowKind::StopMark);
+  const LapRecord& stopLap = Row(LapTable::kMaxRows - 2);
+  EXPECT_EQ(stopLap.lap, " 32765");
+  EXPECT_EQ(stopLap.made, RowKind::Stop);
+  EXPECT_EQ(stopLap.comment, "(Stop) ");
+  EXPECT_EQ(stopLap.split, MakeTimeFormat((LapTable::kMaxRows - 2) * 10));
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_EQ(host.notices.size(), 1u);
+  EXPECT_NE(host.notices[0].find("the watch has been stopped"), std::string::npos);
 
   CaptureAt(999999);
   sw.Start();
   EXPECT_EQ(sw.State(), RunState::Stopped);
   EXPECT_EQ(sw.Table().Count(), LapTable::kMaxRows);
-  EXPECT_EQ(host.messages.size(), 3u);
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_EQ(host.notices.size(), 3u);
+  EXPECT_NE(host.notices[2].find("Lap at 12:00:00 not taken (2 in all): the lap table is full"), std::string::npos)
+      << host.notices[2];
+
+  EXPECT_FALSE(sw.InsertRow(1, ""));
+  EXPECT_EQ(host.messages.size(), 1u);
 
   host.answer = true;
   sw.Clear();

@@ -125,5 +125,47 @@ TEST(LapFileSaver, RealDiskProgressAndFailure) {
   EXPECT_FALSE(finished[1].written);
 }
 
+// A resumed run's file is checked before the run writes it again: what it holds beyond the run is
+// copied beside it (never over an earlier copy), and later saves never coalesce over the check.
+TEST(LapFileSaver, ACheckKeepsTheFileAsItWasBeforeLaterSaves) {
+  test::TempDir dir;
+  const std::string run = dir.File("run.txt");
+  dir.Write("run.txt", "0\r\n1\r\n2 ahead\r\n");
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  LapFileSaver saver(
+      [&](const std::string& path, const std::string& contents, std::atomic<std::size_t>& written) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return open; });
+        return LapFileSaver::WriteReplacing(path, contents, written);
+      },
+      &FakeNow);
+  saver.Save(dir.File("other.txt"), "x\r\n");  // holds the thread at the gate
+  saver.Save(run, "0\r\n1\r\n2 ahead\r\n");  // waiting before the check
+  saver.KeepIfItHoldsMore(run, "0\r\n1\r\n", "261217_060000");
+  saver.Save(run, "0\r\n1\r\n");
+  saver.Save(run, "0\r\n1\r\n2\r\n");  // newer contents for the save after the check
+  saver.KeepIfItHoldsMore(run, "0\r\n1\r\n2\r\n", "261217_060000");  // holds nothing more
+  saver.KeepIfItHoldsMore(run, "0\r\n", "261217_060000");            // a second copy
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(saver.WaitIdle(5s));
+
+  std::vector<std::string> kept;
+  for (const auto& outcome : saver.TakeFinished())
+    if (outcome.check) kept.push_back(outcome.keptAs);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0], dir.File("run.set-aside-261217_060000.txt"));
+  EXPECT_EQ(dir.Read("run.set-aside-261217_060000.txt"), "0\r\n1\r\n2 ahead\r\n");
+  EXPECT_EQ(kept[1], "");
+  EXPECT_EQ(kept[2], dir.File("run.set-aside-261217_060000-2.txt"));
+  EXPECT_EQ(dir.Read("run.set-aside-261217_060000-2.txt"), "0\r\n1\r\n2\r\n");
+  EXPECT_EQ(dir.Read("run.txt"), "0\r\n1\r\n2\r\n");
+}
+
 }  // namespace
 }  // namespace corvalen

@@ -22,6 +22,7 @@ class FakeHost : public StopwatchHost {
   std::string FileStampNow() override { return stamp; }
   void PlaySound(const std::string& file) override { sounds.push_back(file); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
   bool AskReset() override {
     ++questions;
     if (whileAsking) whileAsking();
@@ -48,7 +49,8 @@ class FakeHost : public StopwatchHost {
   std::function<void()> whileAsking;  // runs inside the question, like nested display ticks
 
   std::vector<std::string> sounds;
-  std::vector<std::string> messages;
+  std::vector<std::string> messages;  // boxes
+  std::vector<std::string> notices;   // the notice line
   std::vector<std::string> writes;
   int questions = 0;
   int lapButtonFocused = 0;
