@@ -13,6 +13,9 @@
 namespace corvalen {
 namespace {
 
+// A commit that takes longer than this is a slow disk's.
+constexpr std::chrono::milliseconds kSlowCommit{500};
+
 struct Job {
   enum class Kind { Write, End, Delete, List, Load } kind;
   RunChange change;
@@ -112,6 +115,7 @@ struct RunStore::State {
       Post([retry = opening.retry](RunStore& s) { emit s.Waiting(retry); });
     }
     bool retrying = opening.retry;
+    bool slowDisk = false;
 
     std::unique_lock lock(mutex);
     for (;;) {
@@ -146,7 +150,12 @@ struct RunStore::State {
         lock.lock();
         continue;
       }
-      if (writes.empty() || abandoned) return;  // stopping, and nothing left to write
+      if (writes.empty() || abandoned) {
+        // Stopping, and nothing left to write. The end of the program does not wait for the log
+        // to be folded in on a disk that took long over the last commit.
+        if (slowDisk && db.IsOpen()) db.LeaveLogOnClose();
+        return;
+      }
       if (!db.IsOpen() && !retrying) {
         // Never to be opened (a newer program's file): nothing is kept.
         writes.clear();
@@ -170,10 +179,12 @@ struct RunStore::State {
         // both, not one after the other. Either order is safe, since the journal is cut back
         // only after both: a commit without the journal's flush still holds what it marks, a
         // flushed journal without the commit is replayed.
+        const auto began = std::chrono::steady_clock::now();
         std::thread journalSync;
         if (journal) journalSync = std::thread([j = journal] { j->Sync(); });
         written = db.Apply(ops);
         if (journalSync.joinable()) journalSync.join();
+        slowDisk = std::chrono::steady_clock::now() - began > kSlowCommit;
         if (written && journal && mark) journal->Held(*mark);
         lock.lock();
         if (written)
