@@ -627,7 +627,8 @@ std::string RunSession::MissingIfQuitNow() const {
   if (settings_.AutoSave != 0 && linesHanded_.contains(autoPath))
     where.fileRows = static_cast<int>(rowsOnDisk(autoPath));
   if (store_) {
-    // The database's last row was the lap then running, unless the run had stopped.
+    // The last row the database holds is the lap then running (stopped: the stop mark), never a
+    // finished lap.
     const int held = keeper_.CurrentId() ? store_->RowsHeld(keeper_.CurrentId()) : 0;
     where.databaseRows = std::max(0, held - 1);
   }
