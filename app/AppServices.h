@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/RunClock.h"
@@ -25,6 +26,8 @@ struct AppServices {
   bool keepRuns = false;          // the runs in "corvalen.db", resumed after a crash
   LapFileSaver::Writer lapFileWriter = nullptr;  // none: the real disk
   LiveTimingKit* liveKit = nullptr;  // the live timing server; none: live timing says it is missing
+  // Gives up the one-instance lock; called when a quit stops waiting for the disk.
+  std::function<void()> letNextStartIn{};
 };
 
 }  // namespace corvalen

@@ -293,9 +293,15 @@ bool MainWindow::AskResume(const std::string& question) {
   return KeepTicking(session_, [&] { return box.exec(); }) == QMessageBox::Yes;
 }
 
+// A quit that gives up on the disk lets the next start in at once: the process may linger in a
+// disk call for seconds before it can end.
 void MainWindow::closeEvent(QCloseEvent* event) {
   session_.PrepareToQuit();
-  if (!QuitWaitDialog(session_, this).WaitForDisk()) return event->ignore();
+  if (!QuitWaitDialog(session_, this).WaitForDisk()) {
+    session_.CallOffQuit();
+    return event->ignore();
+  }
+  if (session_.WritesAbandoned() && services_.letNextStartIn) services_.letNextStartIn();
   QMainWindow::closeEvent(event);
 }
 

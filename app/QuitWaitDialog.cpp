@@ -79,7 +79,7 @@ void QuitWaitDialog::Refresh() {
   for (const std::string& line : lines) text += QStringLiteral("\n  ") + Local(line);
   writing_->setText(text);
   const std::string missing = session_.MissingIfQuitNow();
-  missing_->setText(QStringLiteral("Quit anyway: ") + Local(missing));
+  missing_->setText(QStringLiteral("Quit anyway:\n") + Local(missing));
 }
 
 }  // namespace corvalen

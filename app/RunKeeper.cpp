@@ -7,13 +7,13 @@
 
 namespace corvalen {
 
-void RunKeeper::Persist(Stopwatch& sw, const Settings& settings) {
+bool RunKeeper::Persist(Stopwatch& sw, const Settings& settings) {
   const LapTable::ChangedRows changed = sw.Selection().TakeChangedRows();
-  if (changed.Empty() || !store_) return;
+  if (changed.Empty() || !store_) return false;
   if (sw.State() == RunState::Ready) {
     // Cleared: the run stays in the database as it was, ended.
     EndRun();
-    return;
+    return false;
   }
   if (runId_ == 0) {
     // Ids are random, never derived from a clock that can be set back onto an older run's.
@@ -28,6 +28,8 @@ void RunKeeper::Persist(Stopwatch& sw, const Settings& settings) {
   change.rows.reserve(static_cast<std::size_t>(changed.last - changed.first + 1));
   for (int i = changed.first; i <= changed.last; ++i) change.rows.push_back(table.Row(i));
   store_->Write(std::move(change), MarkNow());
+  if (quitting_) store_->End(runId_, NowMs(), MarkNow());
+  return true;
 }
 
 RunHeader RunKeeper::Header(const Stopwatch& sw, const Settings& settings) {
@@ -94,7 +96,15 @@ StoredRun RunKeeper::Snapshot(const Stopwatch& sw, const Settings& settings) {
 }
 
 void RunKeeper::EndForQuit() {
+  quitting_ = true;
   if (runId_ != 0 && store_) store_->End(runId_, NowMs(), MarkNow());
+}
+
+void RunKeeper::CallOffEnd(const Stopwatch& sw, const Settings& settings) {
+  quitting_ = false;
+  if (runId_ == 0 || !store_ || store_->TakeBackEnd(runId_)) return;
+  const RunHeader h = Header(sw, settings);
+  store_->Write({h, h.rowCount, {}}, MarkNow());
 }
 
 void RunKeeper::EndRun() {

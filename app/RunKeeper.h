@@ -25,8 +25,9 @@ class RunKeeper {
   void SetMark(Mark mark) { mark_ = std::move(mark); }
 
   // After every operation on the run. A run starts being kept at its start and stops at a
-  // Clear, which ends it in the database and leaves its rows there.
-  void Persist(Stopwatch& sw, const Settings& settings);
+  // Clear, which ends it in the database and leaves its rows there. True when a change was
+  // handed to the store.
+  bool Persist(Stopwatch& sw, const Settings& settings);
 
   // Puts a kept run into the stopwatch and goes on keeping it. Resumed, a running run keeps
   // running from its recorded start by the wall clock, its current lap from its last lap;
@@ -37,8 +38,12 @@ class RunKeeper {
   // The run in the window is ended in the database (the program ends, another run is opened).
   void EndRun();
   // The same at the end of the program, which may yet be called off: the run stays the one kept,
-  // and its next change makes it unfinished again.
+  // and its next change makes it unfinished again. Handed over with the changes still waiting,
+  // so that they and the end cost one transaction.
   void EndForQuit();
+  // The quit was called off: an end still waiting is taken back, one written (or being written)
+  // is undone, so that a crash from here on still offers the run.
+  void CallOffEnd(const Stopwatch& sw, const Settings& settings);
 
   // The run as the database will hold it once what was handed over is written.
   StoredRun Snapshot(const Stopwatch& sw, const Settings& settings);
@@ -57,6 +62,9 @@ class RunKeeper {
   Mark mark_;
   int64_t runId_ = 0;
   int64_t startedMs_ = 0;
+  // Between the quit's end and its calling off: a change (a lap while the quit waits for the
+  // disk) is followed by the end again, so the run ends in the state it was left in.
+  bool quitting_ = false;
 };
 
 }  // namespace corvalen

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/LapWhereabouts.h"
 #include "app/LocalTime.h"
 #include "app/MinimumLapSetting.h"
 #include "app/PassingsReplay.h"
@@ -699,22 +700,45 @@ std::vector<std::string> RunSession::StillWriting() const {
   return lines;
 }
 
+void RunSession::CallOffQuit() { keeper_.CallOffEnd(sw_, settings_); }
+
+// The automatic save's file and the database each hold the rows from the first on up to some
+// row; the journal every passing it has written. A save another command asked for is said by
+// its rows.
 std::string RunSession::MissingIfQuitNow() const {
   std::string missing;
+  const std::string& autoPath = settings_.SaveFileName;
+  const auto rowsOnDisk = [this](const std::string& path) {
+    const auto found = linesWritten_.find(path);
+    return found == linesWritten_.end() ? std::size_t{0} : found->second;
+  };
   if (saver_->Current().busy || !waitingSaves_.empty())
     for (const auto& [path, handed] : linesHanded_) {
-      const auto found = linesWritten_.find(path);
-      const std::size_t written = found == linesWritten_.end() ? 0 : found->second;
-      if (written >= handed) continue;
+      const std::size_t written = rowsOnDisk(path);
+      if (written >= handed || (settings_.AutoSave != 0 && path == autoPath)) continue;
       missing += "'" + path + "' would lack rows " + std::to_string(written) + " to " +
-                 std::to_string(handed - 1) + ". ";
+                 std::to_string(handed - 1) + ".\n";
     }
+  LapWhereabouts where;
+  const LapTable& table = sw_.Table();
+  for (int i = 0; i + 1 < table.Count(); ++i) where.rows.push_back(table.Row(i).made);
+  if (settings_.AutoSave != 0 && linesHanded_.contains(autoPath))
+    where.fileRows = static_cast<int>(rowsOnDisk(autoPath));
+  if (store_) {
+    // The last row the database holds is the lap then running (stopped: the stop mark), never a
+    // finished lap.
+    const int held = keeper_.CurrentId() ? store_->RowsHeld(keeper_.CurrentId()) : 0;
+    where.databaseRows = std::max(0, held - 1);
+  }
+  if (journal_) where.journalUnwritten = journal_->Unwritten();
+  const std::string laps = MissingLapsText(where);
+  missing += laps;
   const int changes = store_ ? store_->Pending().changes : 0;
-  if (changes > 0)
+  // Edits of rows the database has (a driver, a comment) are no lap of their own.
+  if (laps.empty() && changes > 0)
     missing += "The run database would lack the last " + std::to_string(changes) +
                (changes == 1 ? " change" : " changes") + " of the run.";
-  else if (!missing.empty() && store_ && store_->IsOpen())
-    missing += "The run database holds them: File > Open Run... brings them back.";
+  while (!missing.empty() && missing.back() == '\n') missing.pop_back();
   return missing;
 }
 

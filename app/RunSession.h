@@ -168,11 +168,16 @@ class RunSession : public QObject, private StopwatchHost {
   bool DeleteRun(int64_t id);
   int64_t RunInWindow() const { return keeper_.CurrentId(); }
 
-  // The end of the program: the run in the window is ended in the database. What is still being
-  // written (the lap data files, the database), one line each; empty once everything is on disk.
+  // The end of the program: the run in the window is ended in the database, with the changes
+  // still waiting; a lap taken while the quit waits for the disk is followed by the end again.
+  // What is still being written (the lap data files, the database), one line each; empty once
+  // everything is on disk.
   void PrepareToQuit();
+  // Back from the quit: the run goes on, unfinished in the database again.
+  void CallOffQuit();
   std::vector<std::string> StillWriting() const;
-  // What quitting now would leave out, for the racer who will not wait.
+  // What quitting now would leave out, for the racer who will not wait: per run of laps, where
+  // they are and where they are not (lap data file, database, passings journal).
   std::string MissingIfQuitNow() const;
   // Quits without waiting: nothing more is written. The writers' threads are left to the end of
   // the process, which must then end without tearing down what they may still be using.

@@ -70,6 +70,7 @@ int main(int argc, char* argv[]) {
   corvalen::AppServices services{&messages, &voice,  place.folder,    nullptr,
                                  &voice,    nullptr, place.installed, place.documentsFolder};
   services.keepRuns = true;
+  services.letNextStartIn = [&instance] { instance.Release(); };
   corvalen::LiveTimingModule live(QCoreApplication::applicationDirPath());
   services.liveKit = &live;
   // The font database is filled from fontconfig's files at its first use, several milliseconds
@@ -95,6 +96,9 @@ int main(int argc, char* argv[]) {
   // Quit anyway: a writer may still be stuck in a disk operation on its own thread; what it has
   // not finished stays unwritten (the database's transaction rolls back, the save's temporary
   // file is kept by the next save), and the process ends here rather than unloading what it uses.
-  if (main.Session().WritesAbandoned()) ::_exit(0);
+  if (main.Session().WritesAbandoned()) {
+    instance.Release();
+    ::_exit(0);
+  }
   return 0;
 }

@@ -1,8 +1,9 @@
 // Times a program's start: from launching it to the X server mapping its window with the given
 // title. It waits on the server's map events instead of asking over and over, so that it takes no
 // processor time from the program it measures.
-// Usage: window_shown TITLE RUNS PROGRAM [ARGS...]   (prints one line per run, in ms, then the
-// median)
+// Usage: window_shown [--nth N] TITLE RUNS PROGRAM [ARGS...]   (prints one line per run, in ms,
+// then the median). --nth N times the Nth window of that title to show (a question after the
+// main window).
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,7 +34,7 @@ std::string WindowName(xcb_connection_t* x, xcb_window_t window) {
 
 // Launches the program and waits for its window; the time in ms, or a negative number when the
 // program ended or showed nothing.
-double TimeOneStart(xcb_connection_t* x, const std::string& title, char** program) {
+double TimeOneStart(xcb_connection_t* x, const std::string& title, int nth, char** program) {
   const Clock::time_point launched = Clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -41,6 +42,7 @@ double TimeOneStart(xcb_connection_t* x, const std::string& title, char** progra
     _exit(127);
   }
   double ms = -1;
+  int shown = 0;
   pollfd server{xcb_get_file_descriptor(x), POLLIN, 0};
   // A tenth of a second between looks at the child is no load; ten seconds is a start that failed.
   for (int waits = 0; ms < 0 && waits < 100; ++waits) {
@@ -50,7 +52,7 @@ double TimeOneStart(xcb_connection_t* x, const std::string& title, char** progra
       const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
       const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
       std::free(event);
-      if (ms < 0 && mapped && WindowName(x, window) == title)
+      if (ms < 0 && mapped && WindowName(x, window) == title && ++shown == nth)
         ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
     }
   }
@@ -62,8 +64,14 @@ double TimeOneStart(xcb_connection_t* x, const std::string& title, char** progra
 }  // namespace
 
 int main(int argc, char** argv) {
+  int nth = 1;
+  if (argc > 2 && std::string(argv[1]) == "--nth") {
+    nth = std::max(1, std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) {
-    std::fprintf(stderr, "usage: window_shown TITLE RUNS PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: window_shown [--nth N] TITLE RUNS PROGRAM [ARGS...]\n");
     return 2;
   }
   const std::string title = argv[1];
@@ -80,7 +88,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> times;
   for (int run = 1; run <= runs; ++run) {
-    const double ms = TimeOneStart(x, title, argv + 3);
+    const double ms = TimeOneStart(x, title, nth, argv + 3);
     if (ms < 0) {
       std::fprintf(stderr, "window_shown: no window titled '%s' showed\n", title.c_str());
       return 1;

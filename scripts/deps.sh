@@ -8,6 +8,7 @@ corvalen_packages=(
   qt6-speech-dev qt6-speech-flite-plugin
   qt6-serialport-dev  # the list of serial devices present
   libqt6sql6-sqlite  # runs kept in corvalen.db (Qt SQL's SQLite driver)
+  libsqlite3-dev  # the same SQLite, for what Qt SQL does not reach (leaving the log at a slow close)
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev  # live timing: the page, its updates, the QR code
   chromium  # the live timing page's tests run it headless

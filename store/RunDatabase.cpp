@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
 #include <algorithm>
@@ -104,6 +107,17 @@ void RunDatabase::Close() {
     QSqlDatabase::removeDatabase(connection_);
   }
   open_ = false;
+}
+
+bool RunDatabase::LeaveLogOnClose() {
+  if (!db_.isValid()) return false;
+  const QVariant handle = db_.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return false;
+  sqlite3* connection = *static_cast<sqlite3* const*>(handle.data());
+  int left = 0;
+  return connection &&
+         sqlite3_db_config(connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &left) == SQLITE_OK &&
+         left == 1;
 }
 
 bool RunDatabase::Exec(const char* sql) {

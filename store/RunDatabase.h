@@ -63,6 +63,12 @@ class RunDatabase {
   // Every run, newest first.
   std::vector<RunSummary> List();
 
+  // Closing folds the write-ahead log back into the file, which syncs it twice. On a disk that
+  // takes seconds per sync the program's end should not wait for that: the log is left beside
+  // the file, as safe as the file (every commit in it was synced), and folded in at the next
+  // start. False when SQLite does not let it be left.
+  bool LeaveLogOnClose();
+
   const std::string& Path() const { return path_; }
   std::string LastError() const { return lastError_; }
 

@@ -1,8 +1,10 @@
 #include "store/RunStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -10,6 +12,9 @@
 
 namespace corvalen {
 namespace {
+
+// A commit that takes longer than this is a slow disk's.
+constexpr std::chrono::milliseconds kSlowCommit{500};
 
 struct Job {
   enum class Kind { Write, End, Delete, List, Load } kind;
@@ -55,6 +60,7 @@ struct RunStore::State {
   std::atomic<bool> open{false};
   RunStore* receiver = nullptr;  // cleared when the store goes
   std::deque<std::function<void(RunStore&)>> inbox;
+  std::map<int64_t, int> rowsHeld;  // by run: the rows the file holds, as far as known
 
   std::thread thread;
 
@@ -78,12 +84,18 @@ struct RunStore::State {
     std::optional<StoredRun> unfinished;
     const std::vector<int64_t> ids = db.Unfinished();
     if (!ids.empty()) unfinished = db.Load(ids.front());
+    if (unfinished) Held(*unfinished);
     for (std::size_t i = 1; i < ids.size(); ++i) db.End(ids[i], 0);
     std::vector<Passing> replay;
     if (journal) replay = PassingsJournal::NotHeld(journal->Earlier(), db.Marks());
     Post([run = std::move(unfinished), replay = std::move(replay)](RunStore& s) mutable {
       emit s.Opened(std::move(run), std::move(replay));
     });
+  }
+
+  void Held(const StoredRun& run) {
+    std::lock_guard lock(mutex);
+    rowsHeld[run.header.id] = static_cast<int>(run.rows.size());
   }
 
   void Run() {
@@ -105,6 +117,7 @@ struct RunStore::State {
       Post([retry = opening.retry](RunStore& s) { emit s.Waiting(retry); });
     }
     bool retrying = opening.retry;
+    bool slowDisk = false;
 
     std::unique_lock lock(mutex);
     for (;;) {
@@ -139,7 +152,12 @@ struct RunStore::State {
         lock.lock();
         continue;
       }
-      if (writes.empty() || abandoned) return;  // stopping, and nothing left to write
+      if (writes.empty() || abandoned) {
+        // Stopping, and nothing left to write. The end of the program does not wait for the log
+        // to be folded in on a disk that took long over the last commit.
+        if (slowDisk && db.IsOpen()) db.LeaveLogOnClose();
+        return;
+      }
       if (!db.IsOpen() && !retrying) {
         // Never to be opened (a newer program's file): nothing is kept.
         const uint64_t through = writes.back().number;
@@ -164,14 +182,28 @@ struct RunStore::State {
         writing = static_cast<int>(ops.size());
         lock.unlock();
         // The journal reaches the disk with the database, so a power cut takes no more from one
-        // than from the other.
-        if (journal) journal->Sync();
+        // than from the other. The two are flushed side by side: a slow disk costs one sync for
+        // both, not one after the other. Either order is safe, since the journal is cut back
+        // only after both: a commit without the journal's flush still holds what it marks, a
+        // flushed journal without the commit is replayed.
+        const auto began = std::chrono::steady_clock::now();
+        std::thread journalSync;
+        if (journal) journalSync = std::thread([j = journal] { j->Sync(); });
         written = db.Apply(ops);
+        if (journalSync.joinable()) journalSync.join();
+        slowDisk = std::chrono::steady_clock::now() - began > kSlowCommit;
         if (written && journal && mark) journal->Held(*mark);
         lock.lock();
+        if (written)
+          for (int i = 0; i < std::min<int>(writing, static_cast<int>(writes.size())); ++i) {
+            const Job& job = writes[static_cast<std::size_t>(i)];
+            if (job.kind == Job::Kind::Write)
+              rowsHeld[job.change.header.id] = job.change.header.rowCount;
+            if (job.kind == Job::Kind::Delete) rowsHeld.erase(job.id);
+          }
         if (written && !abandoned)
-          writes.erase(writes.begin(), writes.begin() + std::min<std::ptrdiff_t>(
-                                                          writing, std::ssize(writes)));
+          writes.erase(writes.begin(),
+                       writes.begin() + std::min<std::ptrdiff_t>(writing, std::ssize(writes)));
         writing = 0;
       }
       lock.unlock();
@@ -209,10 +241,13 @@ struct RunStore::State {
   }
 
   void Answer(RunDatabase& db, const Job& job) {
-    if (job.kind == Job::Kind::List)
+    if (job.kind == Job::Kind::List) {
       Post([runs = db.List()](RunStore& s) mutable { emit s.Listed(std::move(runs)); });
-    else
-      Post([run = db.Load(job.id)](RunStore& s) mutable { emit s.Loaded(std::move(run)); });
+      return;
+    }
+    std::optional<StoredRun> run = db.Load(job.id);
+    if (run) Held(*run);
+    Post([run = std::move(run)](RunStore& s) mutable { emit s.Loaded(std::move(run)); });
   }
 
   void Push(Job job) {
@@ -301,10 +336,30 @@ RunStore::Backlog RunStore::Pending() const {
   return {static_cast<int>(state_->writes.size()), state_->failing};
 }
 
+int RunStore::RowsHeld(int64_t id) const {
+  std::lock_guard lock(state_->mutex);
+  const auto found = state_->rowsHeld.find(id);
+  return found == state_->rowsHeld.end() ? 0 : found->second;
+}
+
+// Only the writes after those in the transaction being written can be taken back; an end in
+// that transaction reaches the disk all the same.
+bool RunStore::TakeBackEnd(int64_t id) {
+  std::lock_guard lock(state_->mutex);
+  auto& writes = state_->writes;
+  const auto waiting =
+      writes.begin() + std::min<std::ptrdiff_t>(state_->writing, std::ssize(writes));
+  const auto isEnd = [id](const Job& job) { return job.kind == Job::Kind::End && job.id == id; };
+  const bool beingWritten = std::any_of(writes.begin(), waiting, isEnd);
+  const auto taken = std::remove_if(waiting, writes.end(), isEnd);
+  const bool any = taken != writes.end();
+  writes.erase(taken, writes.end());
+  return any && !beingWritten;
+}
+
 bool RunStore::WaitIdle(std::chrono::milliseconds limit) {
   std::unique_lock lock(state_->mutex);
-  return state_->changed.wait_for(lock, limit,
-                                  [&] { return state_->writes.empty(); });
+  return state_->changed.wait_for(lock, limit, [&] { return state_->writes.empty(); });
 }
 
 bool RunStore::IsOpen() const { return state_->open; }

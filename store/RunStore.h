@@ -61,6 +61,12 @@ class RunStore : public QObject {
     bool failing = false;  // the last try failed: waiting for the disk
   };
   Backlog Pending() const;
+  // How many rows of the run the database holds now (the rows from there on are only waiting to
+  // be written, or nowhere): counted from the writes done and the run read back.
+  int RowsHeld(int64_t id) const;
+  // An end handed over for a quit the racer called off: taken back if it is still waiting, and
+  // true then; false when it is being written or written already.
+  bool TakeBackEnd(int64_t id);
   // The database could be opened (false until it has been, and after a fault that left it shut).
   bool IsOpen() const;
   // For tests and the end of the program: until every change is written, at most `limit`.

@@ -296,6 +296,51 @@ class RunKeepingTest : public QObject {
     QCOMPARE(session->Watch().State(), RunState::Ready);
   }
 
+  // The run's end is written when the quit really happens: a lap while the quit waits for the
+  // disk ends with the run; Back leaves the run unfinished, so a crash after it still offers it
+  // (with the end already written, or still waiting to be).
+  void theRunEndsAsTheQuitLeavesIt_data() {
+    QTest::addColumn<bool>("lapWhileWaiting");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<bool>("endWrittenBeforeBack");
+    QTest::addColumn<int>("laps");
+    QTest::newRow("quit") << false << false << false << 2;
+    QTest::newRow("a lap while the quit waits") << true << false << false << 3;
+    QTest::newRow("back at once") << false << true << false << 2;
+    QTest::newRow("back after the end was written") << false << true << true << 2;
+    QTest::newRow("a lap while waiting, then back") << true << true << false << 3;
+  }
+  void theRunEndsAsTheQuitLeavesIt() {
+    QFETCH(bool, lapWhileWaiting);
+    QFETCH(bool, back);
+    QFETCH(bool, endWrittenBeforeBack);
+    QFETCH(int, laps);
+    RecordRun(false);
+    session->PrepareToQuit();
+    if (endWrittenBeforeBack) Settle();
+    if (lapWhileWaiting) LapAt(200000, 100000);
+    if (back) session->CallOffQuit();
+    Settle();
+    session.reset();  // the program ended (or, after Back, crashed)
+
+    Start(1);
+    const std::string question =
+        "Resume the run started at 14:05:09 (" + std::to_string(laps) + " laps)?";
+    if (back) {
+      QCOMPARE(ui.questions, std::vector<std::string>{question});
+      QCOMPARE(session->Watch().Table().Count(), laps + 2);
+      return;
+    }
+    QCOMPARE(ui.questions.size(), std::size_t{0});
+    std::vector<std::vector<RunSummary>> listed;
+    ListInto(listed);
+    session->ListRuns();
+    QTRY_COMPARE_WITH_TIMEOUT(listed.size(), std::size_t{1}, kDiskWaitMs);
+    QCOMPARE(listed[0].size(), std::size_t{1});
+    QVERIFY(listed[0][0].state == StoredState::Ended);
+    QCOMPARE(listed[0][0].laps, laps);
+  }
+
   // Laps that come while the question is open wait for the answer and go to the run chosen: the
   // resumed one, or a new one.
   void lapsDuringTheQuestionGoToTheRunChosen_data() {
@@ -670,7 +715,9 @@ class RunKeepingTest : public QObject {
     QTest::qWait(500);
     session->DisplayTick();
     const std::string missing = session->MissingIfQuitNow();
-    QVERIFY2(missing.find("would lack rows 0 to 5") != std::string::npos, missing.c_str());
+    QVERIFY2(missing.find("Laps 0-5: not in the lap data file, in the database") !=
+                 std::string::npos,
+             missing.c_str());
     session->AbandonWrites();
     // The save in progress ends before the session goes, so that its thread is joined rather
     // than left to outlive the test.
