@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Stopwatch.h"
+#include "core/Stopwatch.h"
 #include "tests/support/FakeHost.h"
 
 namespace corvalen::bench {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRun.h"
-#include "engine/LapStats.h"
+#include "core/LapStats.h"
 
 namespace corvalen {
 namespace {

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "bench/BenchRun.h"
-#include "list/LapFile.h"
-#include "list/LapFileSaver.h"
+#include "core/LapFile.h"
+#include "core/LapFileSaver.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen {

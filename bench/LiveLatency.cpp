@@ -19,10 +19,10 @@
 #include <mutex>
 #include <vector>
 
-#include "app/LiveTiming.h"
-#include "app/RunSession.h"
+#include "session/LiveTiming.h"
+#include "session/RunSession.h"
 #include "live/NetworkLiveKit.h"
-#include "settings/ConfigFile.h"
+#include "core/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/PtyPair.h"
@@ -85,7 +85,7 @@ struct Figures {
 Figures Run(int laps, int viewerCount, bool live) {
   test::TempDir dir;
   Settings defaults;
-  DefaultParameters(defaults);
+  SetDefaultSettings(defaults);
   test::PtyPair device;
   if (device.path.empty()) std::fprintf(stderr, "no pseudo-terminal\n");
   defaults.PortDesignator = "COM1";

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchRun.h"
-#include "engine/LapStats.h"
+#include "core/LapStats.h"
 #include "live/LiveSnapshot.h"
 
 namespace corvalen {

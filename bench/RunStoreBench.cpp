@@ -12,11 +12,11 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "app/MainWindow.h"
-#include "app/Sound.h"
+#include "ui/MainWindow.h"
+#include "session/Sound.h"
 #include "bench/QtBenchMain.h"
-#include "engine/TimeText.h"
-#include "settings/ConfigFile.h"
+#include "core/TimeText.h"
+#include "core/ConfigFile.h"
 #include "store/RunDatabase.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/TempDir.h"
@@ -28,7 +28,7 @@ LapRecord LapRow(int i, RowKind made) {
   LapRecord r{{},
               " " + std::to_string(i),
               "14:05:09",
-              MakeTimeFormat(i * 61234),
+              FormatDuration(i * 61234),
               "00:01:01.234",
               "Driver name",
               "",
@@ -93,7 +93,7 @@ class Silent : public Sound {
 struct Folder {
   explicit Folder(bool withRun) {
     Settings defaults;
-    DefaultParameters(defaults);
+    SetDefaultSettings(defaults);
     defaults.SaveFolder = dir.Path();
     dir.Write("lap.cfg", FormatParameters(defaults));
     if (!withRun) return;

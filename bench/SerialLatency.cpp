@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/TickCount.h"
-#include "io/DeviceInputs.h"
+#include "core/TickCount.h"
+#include "devices/DeviceInputs.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/TempDir.h"
 

@@ -11,12 +11,12 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
-#include "app/MainWindow.h"
-#include "app/Sound.h"
+#include "ui/MainWindow.h"
+#include "session/Sound.h"
 #include "bench/BenchRun.h"
 #include "bench/QtBenchMain.h"
-#include "list/LapListView.h"
-#include "settings/ConfigFile.h"
+#include "ui/LapListView.h"
+#include "core/ConfigFile.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/TempDir.h"
 
@@ -31,7 +31,7 @@ class Silent : public Sound {
 struct Window {
   Window() {
     Settings defaults;
-    DefaultParameters(defaults);
+    SetDefaultSettings(defaults);
     defaults.SaveFolder = dir.Path();
     dir.Write("lap.cfg", FormatParameters(defaults));
   }

@@ -4,10 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "base/LocalText.h"
-#include "engine/LapStats.h"
-#include "engine/Stopwatch.h"
-#include "engine/TimeText.h"
+#include "text/LocalText.h"
+#include "core/LapStats.h"
+#include "core/Stopwatch.h"
+#include "core/TimeText.h"
 
 namespace corvalen {
 namespace {
@@ -46,10 +46,10 @@ QJsonArray DriversOf(const std::vector<DriverFigures>& figures) {
   for (const DriverFigures& f : figures)
     drivers.append(QJsonObject{{QStringLiteral("driver"), Local(f.driver)},
                                {QStringLiteral("laps"), f.laps},
-                               {QStringLiteral("best"), Local(MakeTimeFormat(f.best))},
-                               {QStringLiteral("average"), Local(MakeTimeFormat(f.average))},
-                               {QStringLiteral("last"), Local(MakeTimeFormat(f.last))},
-                               {QStringLiteral("gap"), Local(MakeTimeFormat(f.gap))}});
+                               {QStringLiteral("best"), Local(FormatDuration(f.best))},
+                               {QStringLiteral("average"), Local(FormatDuration(f.average))},
+                               {QStringLiteral("last"), Local(FormatDuration(f.last))},
+                               {QStringLiteral("gap"), Local(FormatDuration(f.gap))}});
   return drivers;
 }
 

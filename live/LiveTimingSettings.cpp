@@ -2,8 +2,8 @@
 
 #include <QSettings>
 
-#include "base/LocalText.h"
-#include "base/PrivateFiles.h"
+#include "text/LocalText.h"
+#include "core/PrivateFiles.h"
 
 namespace corvalen {
 namespace {

@@ -14,7 +14,7 @@
 #include <random>
 #include <thread>
 
-#include "base/TickCount.h"
+#include "core/TickCount.h"
 
 namespace corvalen {
 namespace {

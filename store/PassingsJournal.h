@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DeviceEventQueue.h"
+#include "core/DeviceEventQueue.h"
 
 namespace corvalen {
 

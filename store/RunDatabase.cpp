@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <map>
 
-#include "base/PrivateFiles.h"
-#include "engine/LapStats.h"
-#include "engine/TimeText.h"
+#include "core/PrivateFiles.h"
+#include "core/LapStats.h"
+#include "core/TimeText.h"
 
 namespace corvalen {
 namespace {
@@ -70,8 +70,8 @@ RowKind KindFrom(const QString& name) {
 void BindTime(QSqlQuery& query, const std::string& text) {
   QVariant ms, kept;
   if (!text.empty()) {
-    const int32_t value = MakeTime(text);
-    if (value >= 0 && MakeTimeFormat(value) == text)
+    const int32_t value = ParseDuration(text);
+    if (value >= 0 && FormatDuration(value) == text)
       ms = value;
     else
       kept = Blob(text);
@@ -81,7 +81,7 @@ void BindTime(QSqlQuery& query, const std::string& text) {
 }
 
 std::string TimeFrom(const QVariant& ms, const QVariant& kept) {
-  if (!ms.isNull()) return MakeTimeFormat(ms.toInt());
+  if (!ms.isNull()) return FormatDuration(ms.toInt());
   return Text(kept);
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LapRecord.h"
-#include "engine/Stopwatch.h"
+#include "core/LapRecord.h"
+#include "core/Stopwatch.h"
 
 namespace corvalen {
 

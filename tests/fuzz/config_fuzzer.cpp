@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/AtomicFile.h"
-#include "settings/ConfigFile.h"
+#include "core/AtomicFile.h"
+#include "core/ConfigFile.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvalen::WriteFileAtomically(settings.ProgramFolder + "lap.cfg",
                                 std::string(reinterpret_cast<const char*>(data), size));
   SilentMessages messages;
-  corvalen::LoadParameters(settings, messages);
+  corvalen::ReadSettingsFile(settings, messages);
   // Whatever was read must write back as exactly 14 CR LF lines.
   const std::string written = corvalen::FormatParameters(settings);
   std::size_t lines = 0;

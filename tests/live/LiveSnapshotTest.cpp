@@ -6,9 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "engine/LapStats.h"
-#include "engine/Stopwatch.h"
-#include "engine/TimeText.h"
+#include "core/LapStats.h"
+#include "core/Stopwatch.h"
+#include "core/TimeText.h"
 #include "live/LiveSnapshot.h"
 #include "tests/support/FakeHost.h"
 
@@ -94,10 +94,10 @@ TEST_F(LiveSnapshotTest, TheDriverSummaryHasTheWindowsFigures) {
     const DriverFigures& f = window[i];
     EXPECT_EQ(Text(d, "driver").toStdString(), f.driver);
     EXPECT_EQ(d.value(QStringLiteral("laps")).toInt(), f.laps);
-    EXPECT_EQ(Text(d, "best").toStdString(), MakeTimeFormat(f.best));
-    EXPECT_EQ(Text(d, "average").toStdString(), MakeTimeFormat(f.average));
-    EXPECT_EQ(Text(d, "last").toStdString(), MakeTimeFormat(f.last));
-    EXPECT_EQ(Text(d, "gap").toStdString(), MakeTimeFormat(f.gap));
+    EXPECT_EQ(Text(d, "best").toStdString(), FormatDuration(f.best));
+    EXPECT_EQ(Text(d, "average").toStdString(), FormatDuration(f.average));
+    EXPECT_EQ(Text(d, "last").toStdString(), FormatDuration(f.last));
+    EXPECT_EQ(Text(d, "gap").toStdString(), FormatDuration(f.gap));
   }
 }
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/TickCount.h"
+#include "core/TickCount.h"
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
 #include "live/LiveTimingServer.h"

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <atomic>
 
-#include "app/RunClock.h"
+#include "session/RunClock.h"
 
 namespace corvalen::test {
 

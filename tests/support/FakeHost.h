@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/StopwatchHost.h"
+#include "core/StopwatchHost.h"
 
 namespace corvalen::test {
 
@@ -37,7 +37,7 @@ class FakeHost : public StopwatchHost {
     answeredYes = yes;
   }
   void FocusLapButton() override { ++lapButtonFocused; }
-  void WriteLapFile(const std::string& path) override { writes.push_back(path); }
+  void SaveLapFile(const std::string& path) override { writes.push_back(path); }
   void SaveSettings() override { ++settingsSaved; }
 
   uint32_t tick = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/Messages.h"
+#include "core/Messages.h"
 
 namespace corvalen::test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Sound.h"
+#include "session/Sound.h"
 
 namespace corvalen::test {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/Speaker.h"
+#include "session/Speaker.h"
 
 namespace corvalen::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "io/SwitchLines.h"
+#include "devices/SwitchLines.h"
 
 namespace corvalen::test {
 

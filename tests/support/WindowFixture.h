@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/DriverSummary.h"
-#include "app/MainWindow.h"
-#include "app/ResetQuestion.h"
-#include "list/LapListView.h"
+#include "ui/DriverSummary.h"
+#include "ui/MainWindow.h"
+#include "ui/ResetQuestion.h"
+#include "ui/LapListView.h"
 #include "live/NetworkLiveKit.h"
-#include "settings/ConfigFile.h"
-#include "settings/PropertiesDialog.h"
+#include "core/ConfigFile.h"
+#include "ui/PropertiesDialog.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
@@ -42,7 +42,7 @@ class WindowFixture {
                    const std::vector<std::pair<std::string, std::string>>& files = {}) {
     dir = std::make_unique<TempDir>();
     for (const auto& [name, bytes] : files) dir->Write(name, bytes);
-    DefaultParameters(initial);
+    SetDefaultSettings(initial);
     initial.ListFontName = "DejaVu Sans";
     initial.SaveFolder = dir->Path();
     if (adjust) adjust(initial);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace corvalen {
+
+// What the stopwatch needs from the world around it: clocks, sound, the reset question and the
+// file writers. The main window provides the real ones; tests provide fakes they can steer.
+class StopwatchHost {
+ public:
+  virtual ~StopwatchHost() = default;
+
+  // Milliseconds from a monotonic clock, wrapping at 2^32.
+  virtual uint32_t TickCount() = 0;
+  // The local time now in the user's long time format.
+  virtual std::string LongTimeNow() = 0;
+  // The wall clock now, in milliseconds since the epoch: with the tick count read beside it, what
+  // gives a press stamped a moment ago its own time of day.
+  virtual int64_t WallMsNow() = 0;
+  // A wall-clock time (milliseconds since the epoch) as local time in the long time format: the
+  // Time column of a lap, which is when the lap happened, not when it was taken.
+  virtual std::string LongTimeAt(int64_t wallMs) = 0;
+  // The local date and time now as "yymmdd_hhmmss".
+  virtual std::string FileStampNow() = 0;
+
+  // Starts a sound and returns at once; an empty name plays the default alert.
+  virtual void PlaySound(const std::string& file) = 0;
+  virtual void ShowMessage(const std::string& text) = 0;
+  // What a lap event (a device lap, a press) could not do: said where it does not stand between
+  // the racer and the next lap, never in a box in the middle of a race.
+  virtual void ShowNotice(const std::string& text) = 0;
+
+  // Asks "reset the stopwatch?" modally; true for Yes. Display ticks keep running meanwhile.
+  virtual bool AskReset() = 0;
+  // Ends an open reset question as if its button had been pressed.
+  virtual void AnswerReset(bool yes) = 0;
+  virtual void FocusLapButton() = 0;
+
+  virtual void SaveLapFile(const std::string& path) = 0;
+  virtual void SaveSettings() = 0;
+
+  // A capture has finished this row (before any save of it); for those who follow the laps.
+  virtual void LapRecorded(int /*row*/) {}
+};
+
+}  // namespace corvalen

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "session/AppServices.h"
+#include "session/LapButtonPresses.h"
+#include "session/LiveTiming.h"
+#include "session/MadeWhenNeeded.h"
+#include "session/RunSession.h"
+#include "session/TickingMessages.h"
+
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace corvalen {
+
+class AboutBox;
+class CommandMap;
+struct Commands;
+class DataEditPanel;
+class DriverSummary;
+class LapListHeader;
+class LapListView;
+class LiveTimingWindow;
+class OpenRunDialog;
+class PropertiesDialog;
+class ResetQuestion;
+
+// The main window (TLapMain). It shows the run its session holds and turns the racer's keys,
+// clicks and commands into stamped session calls; every rule of the run lives in the session.
+class MainWindow : public QMainWindow, private RunSession::Ui {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(const AppServices& services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  RunSession& Session() { return session_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // Quitting never loses laps silently: it waits for what is still being written.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // RunSession::Ui
+  bool AskReset() override;
+  void AnswerReset(bool yes) override;
+  void FocusLapButton() override;
+  bool AskResume(const std::string& question) override;
+
+  void BuildWindow();
+  Commands CommandsOfTheWindow();
+  void FirstShow();
+  void ProbeSpeech();
+  void LayOut();
+  void ApplyListFont();
+  void Sync();
+
+  void Save();
+  void ExportCsv();
+  void Copy();
+  void EditProperties();
+  void TakeLapAt(std::optional<uint64_t> stamp);
+  bool KeyDown(QKeyEvent* event);
+  void KeyUp(QKeyEvent* event);
+
+  AppServices services_;
+  SystemClock systemClock_;
+  TickingMessages messages_;
+  RunSession session_;
+  LiveTiming live_{session_, services_.liveKit};  // the run on the pit wall's phones
+  LapButtonPresses presses_;
+  bool ctrlHeld_ = false;
+  // The time stamp of Enter's last release: a press at that very moment is the system repeating a
+  // held key, which the windowing system sends as a release and a press stamped alike.
+  uint64_t enterReleasedAt_ = 0;
+  bool shownOnce_ = false;
+  uint64_t shownRevision_ = ~uint64_t{0};
+
+  QWidget* client_ = nullptr;
+  QFrame* bevel_ = nullptr;
+  QLabel* totalReadOut_ = nullptr;  // Label1
+  QLabel* lapReadOut_ = nullptr;    // Label11
+  QLabel* clockReadOut_ = nullptr;  // Label5
+  LapListHeader* header_ = nullptr;
+  LapListView* list_ = nullptr;  // ListBox1
+  QProgressBar* saveProgress_ = nullptr;
+  DataEditPanel* dataEdit_ = nullptr;
+  QFrame* lapPanel_ = nullptr;
+  QPushButton* lapButton_ = nullptr;  // LAP
+  CommandMap* commands_ = nullptr;
+  LiveTimingWindow* liveWindow_ = nullptr;
+  MadeWhenNeeded<PropertiesDialog> properties_;  // Form2
+  MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
+  MadeWhenNeeded<DriverSummary> summary_;
+  MadeWhenNeeded<AboutBox> aboutBox_;
+  MadeWhenNeeded<OpenRunDialog> openRun_;
+};
+
+}  // namespace corvalen
