@@ -26,6 +26,7 @@
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/PtyPair.h"
+#include "tests/support/SessionServices.h"
 #include "tests/support/TempDir.h"
 
 using namespace corvalen;
@@ -98,7 +99,9 @@ Figures Run(int laps, int viewerCount, bool live) {
   SystemClock clock;
   test::FakeMessages messages;
   test::FakeSound sound;
-  RunSession session({&clock, &messages, &sound, nullptr, nullptr, dir.Path()});
+  AppServices services = test::SessionServices(&messages, &sound, &clock);
+  services.programFolder = dir.Path();
+  RunSession session(services);
   session.StartUp();
   if (!session.StartTicking()) std::fprintf(stderr, "the millisecond timer does not run\n");
   NetworkLiveKit kit;

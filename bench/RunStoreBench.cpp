@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include "program/Program.h"
 #include "ui/MainWindow.h"
 #include "session/Sound.h"
 #include "bench/QtBenchMain.h"
@@ -19,6 +20,7 @@
 #include "core/ConfigFile.h"
 #include "store/RunDatabase.h"
 #include "tests/support/FakeMessages.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen {
@@ -125,8 +127,8 @@ void BM_ResumeFullRunShown(benchmark::State& state) {
     });
     answer.start(1);
     state.ResumeTiming();
-    auto main = std::make_unique<MainWindow>(folder.Services(true));
-    main->show();
+    test::RunningProgram main;
+    main.Start(folder.Services(true));
     QElapsedTimer waited;
     waited.start();
     while (main->Session().Watch().Table().Count() < LapTable::kMaxRows && waited.elapsed() < 10000)
@@ -147,8 +149,9 @@ BENCHMARK(BM_ResumeFullRunShown)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_WindowLapNearFullTable(benchmark::State& state) {
   const bool keepRuns = state.range(0) != 0;
   Folder folder(false);
-  MainWindow main(folder.Services(keepRuns));
-  main.show();
+  Program program(folder.Services(keepRuns));
+  program.Start();
+  MainWindow& main = program.Window();
   QApplication::processEvents();
   RunSession& session = main.Session();
   {

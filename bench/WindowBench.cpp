@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include "program/Program.h"
 #include "ui/MainWindow.h"
 #include "session/Sound.h"
 #include "bench/BenchRun.h"
@@ -44,8 +45,8 @@ struct Window {
 void BM_StartUpToShown(benchmark::State& state) {
   Window w;
   for (auto _ : state) {
-    auto main = std::make_unique<MainWindow>(AppServices{&w.messages, &w.sound, w.dir.Path()});
-    main->show();
+    auto main = std::make_unique<Program>(AppServices{&w.messages, &w.sound, w.dir.Path()});
+    main->Start();
     QApplication::processEvents();
     state.PauseTiming();
     main.reset();
@@ -70,9 +71,10 @@ void FillWindowRun(MainWindow& main, int rows) {
 // The list draws only the rows it shows; this is what a repaint costs with the table full.
 void BM_RepaintVisibleRowsOfFullTable(benchmark::State& state) {
   Window w;
-  MainWindow main(AppServices{&w.messages, &w.sound, w.dir.Path()});
+  Program program(AppServices{&w.messages, &w.sound, w.dir.Path()});
+  MainWindow& main = program.Window();
   main.resize(800, 900);
-  main.show();
+  program.Start();
   FillWindowRun(main, 32767);
   auto* list = main.findChild<LapListView*>(QStringLiteral("lapList"));
   list->Refresh();
@@ -90,8 +92,9 @@ BENCHMARK(BM_RepaintVisibleRowsOfFullTable)->Unit(benchmark::kMillisecond);
 // saves do not pile up.
 void BM_AutoSaveBlocksWindow(benchmark::State& state) {
   Window w;
-  MainWindow main(AppServices{&w.messages, &w.sound, w.dir.Path()});
-  main.show();
+  Program program(AppServices{&w.messages, &w.sound, w.dir.Path()});
+  program.Start();
+  MainWindow& main = program.Window();
   QApplication::processEvents();
   FillWindowRun(main, static_cast<int>(state.range(0)));
   const std::string path = w.dir.File("laps.txt");

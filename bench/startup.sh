@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Start-up of the real program: from launch to its main window being on screen, over a few runs,
-# and their median. The timer waits on the X server's map events: a timer that kept asking the
-# server would take the processor from the start it measures.
+# and their median, against a bare Qt window (a QMainWindow with one label) started in turn with
+# it in the same run, so that both meet the same machine. The timer waits on the X server's map
+# events: a timer that kept asking the server would take the processor from the start it measures.
 # Usage: bench/startup.sh [build/corvalen] [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=${1:-build/corvalen}
 runs=${2:-5}
 timer=build/bench/window_shown
-[ -x "$timer" ] || { echo "build the benchmarks first: $timer is missing" >&2; exit 2; }
+bare=build/bench/bare_window
+for tool in "$timer" "$bare"; do
+  [ -x "$tool" ] || { echo "build the benchmarks first: $tool is missing" >&2; exit 2; }
+done
 source scripts/deps.sh
 corvalen_install_bench_deps >&2 || exit 1
 source tests/e2e/lib.sh
@@ -30,7 +34,30 @@ elif [ -z "${CORVALEN_BENCH_NO_BUS:-}" ] && command -v dbus-run-session >/dev/nu
   bus=yes
 fi
 echo "session bus: $bus"
+# One start of each in turn; the times in ms, one per line, into $1.
+program_times=$(mktemp)
+bare_times=$(mktemp)
 status=0
-XDG_RUNTIME_DIR=$runtime "${session[@]}" "$timer" Corvalen "$runs" "$E2E_WORK/corvalen" || status=$?
-rm -rf "$runtime"
+for ((run = 1; run <= runs; run++)); do
+  for which in program bare; do
+    if [ $which = program ]; then
+      out=$(XDG_RUNTIME_DIR=$runtime "${session[@]}" "$timer" Corvalen 1 "$E2E_WORK/corvalen") || status=$?
+      file=$program_times
+    else
+      out=$(XDG_RUNTIME_DIR=$runtime "${session[@]}" "$timer" "Bare window" 1 "$bare") || status=$?
+      file=$bare_times
+    fi
+    [ $status -eq 0 ] || break 2
+    ms=$(sed -n 's/^run 1: \([0-9.]*\) ms.*/\1/p' <<<"$out")
+    echo "run $run: $which $ms ms"
+    echo "$ms" >>"$file"
+  done
+done
+median() { sort -n "$1" | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+if [ $status -eq 0 ]; then
+  p=$(median "$program_times")
+  b=$(median "$bare_times")
+  echo "median: Corvalen $p ms, bare Qt window $b ms, ratio $(awk -v p="$p" -v b="$b" 'BEGIN {printf "%.2f", p / b}')"
+fi
+rm -rf "$runtime" "$program_times" "$bare_times"
 exit $status

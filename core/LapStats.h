@@ -31,6 +31,7 @@ struct DriverFigures {
   int32_t last = 0;     // ms, the driver's latest counted lap
   int32_t gap = 0;      // ms, best minus the run's best
   int bestRow = -1;
+  bool operator==(const DriverFigures&) const = default;
 };
 
 // Every driver with at least one counted lap, fastest best lap first (ties by name).

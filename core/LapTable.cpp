@@ -94,7 +94,19 @@ void LapTable::MarkChangedFrom(int from) {
   changed_.last = INT_MAX;
 }
 
+int LapTable::FirstRowChangedSince(uint64_t rowsRevision) const {
+  if (rowsRevision >= rowsRevision_) return Count();
+  if (recentChanges_.empty() || recentChanges_.front().rowsRevision > rowsRevision + 1) return 0;
+  int first = Count();
+  for (auto change = recentChanges_.rbegin();
+       change != recentChanges_.rend() && change->rowsRevision > rowsRevision; ++change)
+    first = std::min(first, change->first);
+  return first;
+}
+
 void LapTable::MarkChanged(int row) {
+  recentChanges_.push_back({++rowsRevision_, row});
+  if (recentChanges_.size() > kRecentChanges) recentChanges_.pop_front();
   if (changed_.Empty()) {
     changed_ = {row, row};
     return;

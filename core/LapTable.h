@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "core/LapRecord.h"
@@ -35,6 +36,12 @@ class LapTable {
 
   // Bumped by every change, so a view knows when to repaint.
   uint64_t Revision() const { return revision_; }
+  // Bumped by a change of rows only, never by the selection or the focus: what figures worked
+  // out from the rows follow, so that a click in the list recomputes nothing.
+  uint64_t RowsRevision() const { return rowsRevision_; }
+  // The first row whose contents changed after the rows revision given: Count() when none did,
+  // 0 when that revision is too far back to tell.
+  int FirstRowChangedSince(uint64_t rowsRevision) const;
 
   // The rows whose contents changed since the last call, as one span [first, last]: a lap
   // changes two rows, so whoever keeps a copy of the run elsewhere copies two rows, not the run.
@@ -75,6 +82,14 @@ class LapTable {
   int focus_ = -1;
   uint64_t revision_ = 0;
   ChangedRows changed_;
+  // The latest row changes, each with the rows revision it made and its first row.
+  struct RowChange {
+    uint64_t rowsRevision;
+    int first;
+  };
+  static constexpr std::size_t kRecentChanges = 64;
+  std::deque<RowChange> recentChanges_;
+  uint64_t rowsRevision_ = 0;
 };
 
 }  // namespace corvalen

@@ -16,7 +16,7 @@ namespace corvalen {
 
 enum class RunState : int16_t { Ready = 0, Running = 1, Stopped = 2 };
 
-// What the "Data Edit" group shows: Label9, DataSprit, DataLap, ComboBox2, DataComment.
+// What the "Data Edit" group shows: the row's lap number, split, lap time, driver and comment.
 struct DataEditFields {
   std::string lap;
   std::string split;
@@ -25,7 +25,7 @@ struct DataEditFields {
   std::string comment;
 };
 
-// The three read-outs: Label1 (total), Label11 (current lap), Label5 (clock).
+// The three read-outs: the total time, the current lap and the clock.
 struct ReadOuts {
   std::string total;
   std::string currentLap;
@@ -35,10 +35,10 @@ struct ReadOuts {
 // Captions and enabled states of the run-control items, which follow RunState alone.
 struct RunCaptions {
   const char* lapButton;   // LAP
-  const char* startItem;   // START1
-  const char* startPopup;  // Start2
-  bool stopEnabled;        // Stop1, Stop2
-  bool clearEnabled;       // CLEAR1, Clear2
+  const char* startItem;   // the menu's Start item
+  const char* startPopup;  // the list menu's Start item
+  bool stopEnabled;        // both Stop items
+  bool clearEnabled;       // both Clear items
 };
 RunCaptions CaptionsFor(RunState state);
 

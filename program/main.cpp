@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "program/LiveTimingModule.h"
+#include "program/Program.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
 #include "program/ProgramFolder.h"
@@ -78,7 +79,8 @@ int main(int argc, char* argv[]) {
   // accessibility waits for) need no font, so it is filled beside them. Its functions are
   // thread-safe.
   std::jthread fonts([] { QFontDatabase::families(); });
-  corvalen::MainWindow main(services);
+  corvalen::Program program(services);
+  corvalen::MainWindow& main = program.Window();
   fonts.join();
   messages.SetParent(&main);
   // A session manager waits a few seconds after its SIGTERM before it kills.
@@ -87,7 +89,7 @@ int main(int argc, char* argv[]) {
     instance.Release();
     ::_exit(0);
   });
-  main.show();
+  program.Start();
   try {
     app.exec();
   } catch (const std::exception& e) {
@@ -96,7 +98,7 @@ int main(int argc, char* argv[]) {
   // Quit anyway: a writer may still be stuck in a disk operation on its own thread; what it has
   // not finished stays unwritten (the database's transaction rolls back, the save's temporary
   // file is kept by the next save), and the process ends here rather than unloading what it uses.
-  if (main.Session().WritesAbandoned()) {
+  if (program.Session().WritesAbandoned()) {
     instance.Release();
     ::_exit(0);
   }

@@ -132,7 +132,7 @@ QString LiveTiming::Address() const {
 void LiveTiming::Feed() {
   if (!settings_.on || !session_.StartedUp()) return;
   const Stopwatch& watch = session_.Watch();
-  const Seen now{watch.Table().Revision(), static_cast<int>(watch.State()), watch.StartTick(),
+  const Seen now{watch.Table().RowsRevision(), static_cast<int>(watch.State()), watch.StartTick(),
                  watch.HeldTotal(), watch.LastSplit()};
   if (now == seen_) return;
   seen_ = now;
@@ -141,7 +141,7 @@ void LiveTiming::Feed() {
 
 void LiveTiming::Publish() {
   QByteArray snapshot = LiveSnapshot(session_.Watch(), session_.DriverFiguresNow());
-  if (snapshot == sent_) return;  // a new selection or focus: nothing a page shows
+  if (snapshot == sent_) return;  // nothing a page shows has changed
   sent_ = snapshot;
   OnWorker([snapshot = std::move(snapshot)](Worker& w) {
     if (w.server) w.server->Publish(snapshot);

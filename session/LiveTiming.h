@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "live/LiveTimingKit.h"
-#include "live/LiveTimingSettings.h"
+#include "session/LiveTimingSettings.h"
 
 namespace corvalen {
 

@@ -25,7 +25,7 @@
 
 namespace corvalen {
 
-RunSession::RunSession(const Services& services, QObject* parent)
+RunSession::RunSession(const AppServices& services, QObject* parent)
     : QObject(parent), services_(services) {
   saver_ = std::make_unique<LapFileSaver>(services.lapFileWriter
                                               ? services.lapFileWriter
@@ -273,11 +273,7 @@ bool RunSession::ExportCsv(const std::string& path) {
 }
 
 const std::vector<DriverFigures>& RunSession::DriverFiguresNow() const {
-  if (sw_.Table().Revision() != figuresRevision_) {
-    figuresRevision_ = sw_.Table().Revision();
-    figures_ = SummarizeDrivers(sw_.Table());
-  }
-  return figures_;
+  return figures_.Figures(sw_.Table());
 }
 
 std::optional<std::string> RunSession::CopyText() const { return corvalen::CopyText(sw_.Table()); }
@@ -742,7 +738,10 @@ std::string RunSession::MissingIfQuitNow() const {
   return missing;
 }
 
+// A quit that gives up on the disk lets the next start in first: the process may linger in a
+// disk call for seconds before it can end.
 void RunSession::AbandonWrites() {
+  if (services_.letNextStartIn) services_.letNextStartIn();
   saver_->Abandon();
   if (store_) store_->Abandon();
   writesAbandoned_ = true;

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "session/AppServices.h"
 #include "session/RunClock.h"
 #include "session/RunKeeper.h"
 #include "session/Sound.h"
 #include "session/Speaker.h"
 #include "session/ViewSettings.h"
+#include "core/DriverFiguresBook.h"
 #include "core/LapStats.h"
 #include "core/Stopwatch.h"
 #include "devices/DeviceInputs.h"
@@ -50,22 +52,6 @@ class RunSession : public QObject, private StopwatchHost {
     virtual bool AskResume(const std::string& question) { return !question.empty(); }
   };
 
-  // The world around the run; the program passes the real ones, tests their fakes.
-  struct Services {
-    RunClock* clock = nullptr;
-    Messages* messages = nullptr;
-    Sound* sound = nullptr;
-    Speaker* speaker = nullptr;     // lap times aloud; none: never spoken
-    SwitchLines* switchLines = nullptr;  // the switch's contacts; none: its tty's modem lines
-    std::string programFolder;      // with a trailing separator
-    bool installed = false;         // run from the install prefix
-    std::string documentsFolder{};  // an installed program's lap files when no save folder is set
-    // The runs kept in "corvalen.db" in the program folder; off: nothing kept, nothing resumed.
-    bool keepRuns = false;
-    // Writes the lap data files; none: atomic replacement on the real disk.
-    LapFileSaver::Writer lapFileWriter = nullptr;
-  };
-
   // Every 100 ms: the read-outs, the alarm and the device events.
   static constexpr int kDisplayTickMs = 100;
   // An unattended pit wall keeps its run: the resume question says Yes by itself after this.
@@ -79,7 +65,8 @@ class RunSession : public QObject, private StopwatchHost {
   // Edits (drivers, comments, lines) reach the lap data file this long after the last of a burst.
   static constexpr int kEditSaveDelayMs = 700;
 
-  explicit RunSession(const Services& services, QObject* parent = nullptr);
+  // `services.clock` and `services.messages` must be set.
+  explicit RunSession(const AppServices& services, QObject* parent = nullptr);
   ~RunSession() override;
 
   void SetUi(Ui* ui) { ui_ = ui; }
@@ -179,8 +166,9 @@ class RunSession : public QObject, private StopwatchHost {
   // What quitting now would leave out, for the racer who will not wait: per run of laps, where
   // they are and where they are not (lap data file, database, passings journal).
   std::string MissingIfQuitNow() const;
-  // Quits without waiting: nothing more is written. The writers' threads are left to the end of
-  // the process, which must then end without tearing down what they may still be using.
+  // Quits without waiting: the next start is let in, and nothing more is written. The writers'
+  // threads are left to the end of the process, which must then end without tearing down what
+  // they may still be using.
   void AbandonWrites();
   bool WritesAbandoned() const { return writesAbandoned_; }
 
@@ -250,7 +238,7 @@ class RunSession : public QObject, private StopwatchHost {
   // The saver's writer; it makes `folder` when the first file goes there.
   static LapFileSaver::Writer WriterMakingFolder(std::string folder);
 
-  Services services_;
+  AppServices services_;
   Ui* ui_ = nullptr;
   Settings settings_;
   WordLists words_;
@@ -306,8 +294,7 @@ class RunSession : public QObject, private StopwatchHost {
   bool devicesRun_ = false;
   uint64_t reportedRefusals_ = 0;
   DeviceState deviceState_ = DeviceState::None;
-  mutable std::vector<DriverFigures> figures_;
-  mutable uint64_t figuresRevision_ = ~uint64_t{0};
+  mutable DriverFiguresBook figures_;
 };
 
 }  // namespace corvalen

@@ -1,31 +1,17 @@
 #pragma once
 
-#include <QObject>
-#include <memory>
 #include <string>
-
-class QSoundEffect;
 
 namespace corvalen {
 
+// Plays the alert and the racer's sound files. The implementation lives in the voice module, so
+// the audio libraries load only when something first sounds.
 class Sound {
  public:
   virtual ~Sound() = default;
   // Starts playing at once; an empty name, or a file that cannot be played, gives the default
   // alert. A new sound replaces one still playing.
   virtual void Play(const std::string& file) = 0;
-};
-
-class SoundEffects : public Sound {
- public:
-  SoundEffects();
-  ~SoundEffects() override;
-  void Play(const std::string& file) override;
-
- private:
-  std::unique_ptr<QSoundEffect> defaultEffect_;
-  std::unique_ptr<QSoundEffect> fileEffect_;
-  bool fallBackOnError_ = false;  // a file still loading turned out unplayable
 };
 
 }  // namespace corvalen

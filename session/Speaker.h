@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
-
-class QTextToSpeech;
 
 namespace corvalen {
 
@@ -15,22 +12,6 @@ class Speaker {
   // Whether speech can be heard here; when not, why (for the menu item's tooltip).
   virtual bool Available(QString& why) = 0;
   virtual void Say(const QString& text) = 0;
-};
-
-// Qt's text-to-speech with the distribution's engine, looked for when first asked about.
-class SpeechEngine : public Speaker {
- public:
-  SpeechEngine();
-  ~SpeechEngine() override;
-  bool Available(QString& why) override;
-  void Say(const QString& text) override;
-
- private:
-  void Probe();
-
-  bool probed_ = false;
-  std::unique_ptr<QTextToSpeech> speech_;
-  QString unavailable_;
 };
 
 }  // namespace corvalen

@@ -43,11 +43,11 @@ class CommandMap : public QObject {
   void BuildToolBar(QWidget* parent, const Commands& commands);
 
   QToolBar* toolBar_ = nullptr;
-  QMenu* listMenu_ = nullptr;     // PopupMenu1
-  QAction* startItem_ = nullptr;  // START1
+  QMenu* listMenu_ = nullptr;     // the lap list's context menu
+  QAction* startItem_ = nullptr;
   QAction* stopItem_ = nullptr;
   QAction* clearItem_ = nullptr;
-  QAction* startPopupItem_ = nullptr;  // Start2
+  QAction* startPopupItem_ = nullptr;
   QAction* stopPopupItem_ = nullptr;
   QAction* clearPopupItem_ = nullptr;
   QAction* driverSummary_ = nullptr;

@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace corvalen {
 
-// The "Data Edit" group (GroupBox1): the focused row's lap number, split and lap time, and its
+// The "Data Edit" group: the focused row's lap number, split and lap time, and its
 // driver and comment in pick lists. It shows the fields it is given and says what the racer typed
 // or picked; it stores nothing itself.
 class DataEditPanel : public CaptionedGroupBox {
@@ -28,15 +28,15 @@ class DataEditPanel : public CaptionedGroupBox {
                      const std::vector<std::string>& comments);
   // The pick lists stretch with the group.
   void FitWidth(int width);
-  QComboBox* DriverBox() const { return driverBox_; }    // ComboBox2
-  QComboBox* CommentBox() const { return commentBox_; }  // DataComment
+  QComboBox* DriverBox() const { return driverBox_; }
+  QComboBox* CommentBox() const { return commentBox_; }
 
  signals:
   // What a field holds now, as bytes to store (a picked entry keeps its own bytes), each time
   // it changes, is picked or loses the focus.
   void DriverChanged(const std::string& driver);
   void CommentChanged(const std::string& comment);
-  void LastClicked();  // Button1, "Move to Last Record"
+  void LastClicked();  // "Move to Last Record"
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,10 +48,10 @@ class DataEditPanel : public CaptionedGroupBox {
   bool TabOutOfOpenList(QObject* watched, QEvent* event);
 
   DataEditFields shown_;
-  QLabel* lap_ = nullptr;         // Label9
-  QLineEdit* split_ = nullptr;    // DataSprit
-  QLineEdit* lapTime_ = nullptr;  // DataLap
-  QPushButton* last_ = nullptr;   // Button1
+  QLabel* lap_ = nullptr;
+  QLineEdit* split_ = nullptr;
+  QLineEdit* lapTime_ = nullptr;
+  QPushButton* last_ = nullptr;
   QComboBox* driverBox_ = nullptr;
   QComboBox* commentBox_ = nullptr;
 };

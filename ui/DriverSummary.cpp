@@ -62,7 +62,7 @@ void DriverSummary::ShowByRacer(bool shown) {
 }
 
 void DriverSummary::Open() {
-  shownRevision_ = session_.Watch().Table().Revision();
+  shownRevision_ = session_.Watch().Table().RowsRevision();
   Show(session_.DriverFiguresNow());
   // Where the racer last put it while that is on a screen still attached; else over the main
   // window.
@@ -75,8 +75,8 @@ void DriverSummary::Open() {
 }
 
 void DriverSummary::Follow() {
-  if (!isVisible() || session_.Watch().Table().Revision() == shownRevision_) return;
-  shownRevision_ = session_.Watch().Table().Revision();
+  if (!isVisible() || session_.Watch().Table().RowsRevision() == shownRevision_) return;
+  shownRevision_ = session_.Watch().Table().RowsRevision();
   Show(session_.DriverFiguresNow());
 }
 

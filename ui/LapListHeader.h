@@ -7,7 +7,7 @@ namespace corvalen {
 
 class LapListView;
 
-// The lap list's column header (HeaderControl1). It keeps the widths the racer chose and fits the
+// The lap list's column header. It keeps the widths the racer chose and fits the
 // columns to the list's width and to the widest text each shows.
 class LapListHeader : public QHeaderView {
   Q_OBJECT

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,14 +57,13 @@ void SetTextIfChanged(QLabel* label, const std::string& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(const AppServices& services, QWidget* parent)
+MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages,
+                       Speaker* speaker, QWidget* parent)
     : QMainWindow(parent),
-      services_(services),
-      messages_(*services.messages),
-      session_({services.clock ? services.clock : &systemClock_, &messages_, services.sound,
-                services.speaker, services.switchLines, services.programFolder, services.installed,
-                services.documentsFolder, services.keepRuns, services.lapFileWriter},
-               this),
+      session_(session),
+      live_(live),
+      messages_(messages),
+      speaker_(speaker),
       properties_([this] {
         return new PropertiesDialog(
             {[this] { return session_.Watch().State() == RunState::Running; },
@@ -77,7 +77,6 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
           [this] { return new DriverSummary(session_, commands_->DriverSummaryItem(), this); }),
       aboutBox_([this] { return new AboutBox(this); }),
       openRun_([this] { return new OpenRunDialog(session_, this); }) {
-  messages_.Attach(&session_);
   session_.SetUi(this);
   setWindowTitle(QStringLiteral("Corvalen"));
   setWindowIcon(QIcon(QStringLiteral(":/icons/corvalen.png")));
@@ -98,8 +97,11 @@ MainWindow::MainWindow(const AppServices& services, QWidget* parent)
   resize(514, kClientHeight + menuBar()->sizeHint().height());
 }
 
-// The session's device chain stops with it, before any control goes.
-MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
+// The session outlives the window: it must not ask a window that is gone.
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  session_.SetUi(nullptr);
+}
 
 void MainWindow::BuildWindow() {
   client_ = new QWidget(this);
@@ -185,34 +187,29 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
-// The start steps belong to the window's first showing only: Qt sends a show event again on every
-// restore from minimized, un-hide or desktop switch, and none of those starts anything again.
+// The window takes its size and place at its first showing only: Qt sends a show event again on
+// every restore from minimized, un-hide or desktop switch.
 void MainWindow::FirstShow() {
   if (shownOnce_) return;
   shownOnce_ = true;
-  // The menu bar's real height is known only now: the client keeps its design height.
+  // The menu bar's real height is known only now: the client keeps its own height.
   if (const int missing = kClientHeight - client_->height(); missing != 0)
     resize(width(), height() + missing);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
-  // A start-up that fails half way is reported; the window still shows, without its tick.
-  try {
-    session_.StartUp();
-  } catch (const std::exception& e) {
-    services_.messages->Show(e.what());
-    return;
-  }
+}
+
+void MainWindow::OpenToolWindows() {
   QTimer::singleShot(0, this, &MainWindow::ProbeSpeech);
   if (session_.View().driverSummary) summary_->Restore();
   liveWindow_->Restore(commands_->LiveTimingItem());
-  if (!session_.StartTicking()) services_.messages->Show("Fail to start timer");
 }
 
 // Finding the speech engine and the audio outputs takes longer than showing the window, so it
 // waits until the window is there; the menu item follows what it finds.
 void MainWindow::ProbeSpeech() {
   QString why = QStringLiteral("Speech is not available here.");
-  const bool available = services_.speaker && services_.speaker->Available(why);
+  const bool available = speaker_ && speaker_->Available(why);
   commands_->SpeakItem()->setEnabled(available);
   commands_->SpeakItem()->setToolTip(available ? QString() : why);
   if (available) commands_->SpeakItem()->setChecked(session_.View().speakLapTimes);
@@ -264,10 +261,13 @@ void MainWindow::Sync() {
   commands_->ShowCaptions(captions);
   dataEdit_->Show(watch.Fields());
 
+  // The best lap marks follow the rows; a click that only moves the selection repaints the list.
+  if (watch.Table().RowsRevision() != markedRowsRevision_) {
+    markedRowsRevision_ = watch.Table().RowsRevision();
+    list_->SetMarks(FindBestLaps(session_.DriverFiguresNow()));
+  }
   if (watch.Table().Revision() != shownRevision_) {
     shownRevision_ = watch.Table().Revision();
-    const std::vector<DriverFigures>& figures = session_.DriverFiguresNow();
-    list_->SetMarks(FindBestLaps(figures));
     list_->Refresh();
   }
 
@@ -293,15 +293,12 @@ bool MainWindow::AskResume(const std::string& question) {
   return KeepTicking(session_, [&] { return box.exec(); }) == QMessageBox::Yes;
 }
 
-// A quit that gives up on the disk lets the next start in at once: the process may linger in a
-// disk call for seconds before it can end.
 void MainWindow::closeEvent(QCloseEvent* event) {
   session_.PrepareToQuit();
   if (!QuitWaitDialog(session_, this).WaitForDisk()) {
     session_.CallOffQuit();
     return event->ignore();
   }
-  if (session_.WritesAbandoned() && services_.letNextStartIn) services_.letNextStartIn();
   QMainWindow::closeEvent(event);
 }
 
@@ -332,16 +329,19 @@ void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {
 
 // Returns true when the key has been used up (Enter, which presses a button).
 bool MainWindow::KeyDown(QKeyEvent* event) {
+  // The platform's own copy and select-all keys, read from the event itself: a modifier held
+  // or released while another window had the focus cannot leave them stuck.
+  if (!IsTextField(QApplication::focusWidget())) {
+    if (event->matches(QKeySequence::Copy)) {
+      Copy();
+      return false;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+      session_.SelectAll();
+      return false;
+    }
+  }
   switch (event->key()) {
-    case Qt::Key_Control:
-      ctrlHeld_ = true;
-      break;
-    case Qt::Key_C:
-      if (ctrlHeld_ && !IsTextField(QApplication::focusWidget())) Copy();
-      break;
-    case Qt::Key_A:
-      if (ctrlHeld_ && !IsTextField(QApplication::focusWidget())) session_.SelectAll();
-      break;
     case Qt::Key_Escape:
       session_.DeselectAll();
       session_.MoveToLast();
@@ -374,7 +374,6 @@ void MainWindow::KeyUp(QKeyEvent* event) {
   if (event->isAutoRepeat()) return;
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
     enterReleasedAt_ = event->timestamp();
-  if (event->key() == Qt::Key_Control) ctrlHeld_ = false;
   presses_.KeyUp(QApplication::focusWidget() == lapButton_, event->key() == Qt::Key_Space,
                  event->timestamp());
 }

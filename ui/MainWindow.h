@@ -2,11 +2,11 @@
 
 #include <QMainWindow>
 
-#include "session/AppServices.h"
 #include "session/LapButtonPresses.h"
 #include "session/LiveTiming.h"
 #include "session/MadeWhenNeeded.h"
 #include "session/RunSession.h"
+#include "session/Speaker.h"
 #include "session/TickingMessages.h"
 
 class QFrame;
@@ -29,16 +29,22 @@ class OpenRunDialog;
 class PropertiesDialog;
 class ResetQuestion;
 
-// The main window (TLapMain). It shows the run its session holds and turns the racer's keys,
-// clicks and commands into stamped session calls; every rule of the run lives in the session.
+// The main window. It shows the run its session holds and turns the racer's keys,
+// clicks and commands into stamped session calls; every rule of the run lives in the session,
+// which the program builds and starts.
 class MainWindow : public QMainWindow, private RunSession::Ui {
   Q_OBJECT
 
  public:
-  explicit MainWindow(const AppServices& services, QWidget* parent = nullptr);
+  // `messages` are the boxes the window's own dialogs ask through; `speaker` may be none.
+  MainWindow(RunSession& session, LiveTiming& live, Messages& messages, Speaker* speaker,
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   RunSession& Session() { return session_; }
+  // Once the run has started: the driver summary and live timing windows as the racer left them,
+  // and the speech menu item once the speech engine has been looked for.
+  void OpenToolWindows();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,33 +75,32 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   bool KeyDown(QKeyEvent* event);
   void KeyUp(QKeyEvent* event);
 
-  AppServices services_;
-  SystemClock systemClock_;
-  TickingMessages messages_;
-  RunSession session_;
-  LiveTiming live_{session_, services_.liveKit};  // the run on the pit wall's phones
+  RunSession& session_;
+  LiveTiming& live_;
+  Messages& messages_;
+  Speaker* speaker_;
   LapButtonPresses presses_;
-  bool ctrlHeld_ = false;
   // The time stamp of Enter's last release: a press at that very moment is the system repeating a
   // held key, which the windowing system sends as a release and a press stamped alike.
   uint64_t enterReleasedAt_ = 0;
   bool shownOnce_ = false;
   uint64_t shownRevision_ = ~uint64_t{0};
+  uint64_t markedRowsRevision_ = ~uint64_t{0};
 
   QWidget* client_ = nullptr;
   QFrame* bevel_ = nullptr;
-  QLabel* totalReadOut_ = nullptr;  // Label1
-  QLabel* lapReadOut_ = nullptr;    // Label11
-  QLabel* clockReadOut_ = nullptr;  // Label5
+  QLabel* totalReadOut_ = nullptr;
+  QLabel* lapReadOut_ = nullptr;
+  QLabel* clockReadOut_ = nullptr;
   LapListHeader* header_ = nullptr;
-  LapListView* list_ = nullptr;  // ListBox1
+  LapListView* list_ = nullptr;
   QProgressBar* saveProgress_ = nullptr;
   DataEditPanel* dataEdit_ = nullptr;
   QFrame* lapPanel_ = nullptr;
   QPushButton* lapButton_ = nullptr;  // LAP
   CommandMap* commands_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
-  MadeWhenNeeded<PropertiesDialog> properties_;  // Form2
+  MadeWhenNeeded<PropertiesDialog> properties_;
   MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
   MadeWhenNeeded<DriverSummary> summary_;
   MadeWhenNeeded<AboutBox> aboutBox_;

@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace corvalen {
 
-// The properties dialog (TForm2): every setting on four tab pages. Edit() fills the controls
+// The properties dialog: every setting on four tab pages. Edit() fills the controls
 // from the settings it is given and hands the changed settings back on OK; the caller applies
 // them. "Cansel", the window frame and a number that does not convert hand nothing back.
 class PropertiesDialog : public QDialog {

@@ -17,11 +17,12 @@ windows=$(e2e_visible_windows)
 
 w0=$(e2e_send @); sleep 0.5
 w1=$(e2e_send @); sleep 0.3
-# Enter and the LAP button, 400 ms apart, with the failures of the saves before them showing. The
-# notice line sits below the LAP button, which it has pushed up by its own height.
+# Enter and the LAP button, 430, 570 and 310 ms apart (no multiple of the display tick), with the
+# failures of the saves before them showing. The notice line sits below the LAP button, which it
+# has pushed up by its own height.
 lap_y=$(( $(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}') - 44 ))
 xdotool mousemove --window "$win" 250 "$lap_y"
-xdotool key --delay 0 Return sleep 0.4 key --delay 0 Return sleep 0.4 click --delay 0 1 sleep 0.4 click --delay 0 1 sleep 0.3
+xdotool key --delay 0 Return sleep 0.43 key --delay 0 Return sleep 0.57 click --delay 0 1 sleep 0.31 click --delay 0 1 sleep 0.3
 w2=$(e2e_send @)
 [ "$(e2e_visible_windows)" -eq "$windows" ] || e2e_fail "a box opened: $(e2e_visible_windows) windows"
 # E2E_SHOT_DIR, when set by whoever runs this by hand, keeps a picture of the notice.
@@ -39,8 +40,8 @@ e2e_until 20 "expected 6 laps and the start in the copied rows" six_laps
 copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r')
 printf '%s\n' "$copied" | awk -F'\t' 'NF >= 4 && $4 != "" {print ",,," $4}' >"$E2E_WORK/laps.csv"
 e2e_check_lap "$E2E_WORK/laps.csv" 1 $((w1 - w0)) 5
-e2e_check_lap "$E2E_WORK/laps.csv" 3 400 20
-e2e_check_lap "$E2E_WORK/laps.csv" 4 400 20
-e2e_check_lap "$E2E_WORK/laps.csv" 5 400 20
+e2e_check_lap "$E2E_WORK/laps.csv" 3 430 20
+e2e_check_lap "$E2E_WORK/laps.csv" 4 570 20
+e2e_check_lap "$E2E_WORK/laps.csv" 5 310 20
 e2e_quit "$E2E_APP" "$win"
 echo "save notices end-to-end: ok"

@@ -25,10 +25,11 @@ e2e_start_app
 win=$(e2e_main_window) || exit 1
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 # The mouse waits on the LAP button; Enter comes first, since after a mouse lap Enter waits for
-# a key release on the button. One xdotool call holds the gaps: start, 400 ms, 600 ms, 300 ms.
+# a key release on the button. One xdotool call holds the gaps: start, 430 ms, 570 ms, 310 ms,
+# none a multiple of the 100 ms display tick, whose stamps would keep such a gap whole.
 lap_y=$(( $(xdotool getwindowgeometry "$win" | awk '/Geometry/ {split($2, a, "x"); print a[2]}') - 20 ))
 xdotool mousemove --window "$win" 250 "$lap_y"
-xdotool key --delay 0 Return sleep 0.4 key --delay 0 Return sleep 0.6 click --delay 0 1 sleep 0.3 click --delay 0 1
+xdotool key --delay 0 Return sleep 0.43 key --delay 0 Return sleep 0.57 click --delay 0 1 sleep 0.31 click --delay 0 1
 e2e_menu x e
 
 file=$(e2e_lap_file "$E2E_WORK" 5) || exit 1
@@ -36,9 +37,9 @@ grep -q $'\r$' "$file" || e2e_fail "lines do not end with CR LF"
 e2e_until 40 "the last line is not the stop lap: $(cat "$file")" eval 'tail -n 1 "$file" | grep -q "\"(Stop) \""'
 
 # Each lap stamped at its own press: a stamp taken at the 100 ms display tick would miss by more.
-e2e_check_lap "$file" 1 400 20
-e2e_check_lap "$file" 2 600 20
-e2e_check_lap "$file" 3 300 20
+e2e_check_lap "$file" 1 430 20
+e2e_check_lap "$file" 2 570 20
+e2e_check_lap "$file" 3 310 20
 
 # A second instance is refused with a message and exit code 1; the first runs on.
 before=$(e2e_visible_windows)

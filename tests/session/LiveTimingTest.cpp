@@ -15,6 +15,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/SessionServices.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen::test {
@@ -72,7 +73,7 @@ class LiveTimingTest : public QObject {
   FakeSound sound;
   AnswerYes ui;
   NetworkLiveKit kit;
-  RunSession::Services services{&clock, &messages, &sound, nullptr, nullptr, {}};
+  AppServices services = SessionServices(&messages, &sound, &clock);
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
   std::unique_ptr<LiveTiming> live;
@@ -183,11 +184,14 @@ class LiveTimingTest : public QObject {
       QVERIFY2(runs.last().contains(QLatin1String(c.shows)), qPrintable(runs.last()));
       if (c.gone) QVERIFY2(!runs.last().contains(QLatin1String(c.gone)), qPrintable(runs.last()));
     }
+    // A selection changes nothing the page shows: the next run the page gets is the start's.
     const qsizetype before = runs.size();
     session->SelectAll();
     session->DisplayTick();
-    QTest::qWait(200);
-    QCOMPARE(runs.size(), before);
+    session->TakeLap(92000);
+    QTRY_VERIFY(runs.size() > before);
+    QCOMPARE(runs.size(), before + 1);
+    QVERIFY2(runs.last().contains(QLatin1String("\"state\":\"running\"")), qPrintable(runs.last()));
   }
 
   void turnedOffItListensNoMore() {
@@ -199,9 +203,14 @@ class LiveTimingTest : public QObject {
     live->TurnOn(false);
     QTRY_COMPARE(viewer.state(), QAbstractSocket::UnconnectedState);
     QWebSocket late;
+    bool connected = false;
+    connect(&late, &QWebSocket::connected, this, [&] { connected = true; });
+    bool refused = false;
+    connect(&late, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            [&] { refused = true; });
     late.open(Updates());
-    QTest::qWait(300);
-    QVERIFY(late.state() != QAbstractSocket::ConnectedState);
+    QTRY_VERIFY(refused);
+    QVERIFY(!connected);
   }
 };
 

@@ -19,6 +19,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/SessionServices.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen::test {
@@ -160,7 +161,7 @@ class RunKeepingTest : public QObject {
   FakeClock clock;
   FakeMessages messages;
   FakeSound sound;
-  RunSession::Services services{&clock, &messages, &sound, nullptr, nullptr, {}};
+  AppServices services = SessionServices(&messages, &sound, &clock);
   ResumingUi ui;
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
@@ -392,7 +393,8 @@ class RunKeepingTest : public QObject {
     Settle();
     session.reset();
     Start(1);
-    QTest::qWait(300);
+    // The laps are held until the database has answered and any question with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!session->HoldingLaps(), kDiskWaitMs);
     QCOMPARE(ui.questions.size(), std::size_t{1});
 
     std::vector<std::vector<RunSummary>> listed;
@@ -424,7 +426,7 @@ class RunKeepingTest : public QObject {
     Settle();
     session.reset();
     Start(1);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!session->HoldingLaps(), kDiskWaitMs);
     QCOMPARE(ui.questions.size(), std::size_t{1});  // a run the program ended is not offered
     std::vector<std::vector<RunSummary>> again;
     ListInto(again);

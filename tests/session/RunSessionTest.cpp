@@ -12,6 +12,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/SessionServices.h"
 #include "tests/support/FakeSpeaker.h"
 #include "tests/support/FakeSwitchLines.h"
 #include "tests/support/PtyPair.h"
@@ -57,7 +58,7 @@ class RunSessionTest : public QObject {
   FakeMessages messages;
   FakeSound sound;
   FakeSpeaker speaker;
-  RunSession::Services services{&clock, &messages, &sound, &speaker, nullptr, {}};
+  AppServices services = SessionServices(&messages, &sound, &clock, &speaker);
   ScriptedUi ui;
   std::unique_ptr<TempDir> dir;
   std::unique_ptr<RunSession> session;
@@ -128,7 +129,7 @@ class RunSessionTest : public QObject {
   // the first lap file makes the documents folder and lands there.
   void anInstalledProgramStartsQuietlyAndSavesIntoItsDocumentsFolder() {
     dir = std::make_unique<TempDir>();
-    RunSession::Services installed = services;
+    AppServices installed = services;
     installed.programFolder = dir->Path();
     installed.installed = true;
     installed.documentsFolder = dir->Path() + "home/Documents/Corvalen/";

@@ -23,6 +23,7 @@
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
 #include "tests/support/FakeSpeaker.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen::test {
@@ -52,8 +53,7 @@ class WindowFixture {
     AppServices services{&messages, &sound, dir->Path(), switchLines, &speaker, &clock};
     services.liveKit = &liveKit;
     services.documentsFolder = documentsFolder;
-    main = std::make_unique<MainWindow>(services);
-    main->show();
+    main.Start(services);
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     main->activateWindow();
   }
@@ -97,7 +97,7 @@ class WindowFixture {
   FakeSpeaker speaker;
   NetworkLiveKit liveKit;
   Settings initial;
-  std::unique_ptr<MainWindow> main;
+  RunningProgram main;
 };
 
 }  // namespace corvalen::test

@@ -132,9 +132,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     QVERIFY(dir->Exists("corvalen.ini"));
     QCOMPARE(dir->Read("lap.cfg"), lapCfg);
     main.reset();  // the folder stays
-    main = std::make_unique<MainWindow>(
-        AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
-    main->show();
+    main.Start(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(SummaryItem()->isChecked());
     QVERIFY(Summary()->isVisible());
@@ -142,9 +140,7 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
 
     dir->Write("corvalen.ini", "\x01\x02 not an ini [[[");
     main.reset();
-    main = std::make_unique<MainWindow>(
-        AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
-    main->show();
+    main.Start(AppServices{&messages, &sound, dir->Path(), nullptr, &speaker});
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     QVERIFY(!SpeakItem()->isChecked());  // a broken file: the defaults, silently
     QVERIFY(messages.shown.empty());

@@ -215,11 +215,16 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QWidget* list = List();
     list->setFocus();
     QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
-    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     for (int i = 0; i < Rows(); ++i) QVERIFY(Watch().Table().IsSelected(i));
     QTest::keyRelease(list, Qt::Key_Control);
     Session().Selection().DeselectAll();
     QTest::keyClick(list, Qt::Key_A);  // A without Ctrl held selects nothing
+    QVERIFY(!Watch().Table().IsSelected(0));
+    // Ctrl pressed here and released while another window had the keys: the window never sees
+    // the release, and A alone still selects nothing.
+    QTest::keyPress(list, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_A);
     QVERIFY(!Watch().Table().IsSelected(0));
 
     QTest::keyClick(list, Qt::Key_Escape);

@@ -296,8 +296,7 @@ class PropertiesTest : public QObject, test::WindowFixture {
     main.reset();
     dir->Write("lap.cfg", FormatParameters(initial));  // the failed first open emptied nothing
     messages.shown.clear();
-    main = std::make_unique<MainWindow>(AppServices{&messages, &sound, dir->Path(), &io_});
-    main->show();
+    main.Start(AppServices{&messages, &sound, dir->Path(), &io_});
     QVERIFY(Session().Devices().SerialSelected());
 
     RunDialog([](PropertiesDialog* d) {

@@ -17,6 +17,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/FakeMessages.h"
 #include "tests/support/FakeSound.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen::test {
@@ -43,8 +44,7 @@ class RunWindowsTest : public QObject {
     AppServices services{&messages, &sound, dir->Path(), nullptr, nullptr, &clock};
     services.keepRuns = true;
     services.lapFileWriter = std::move(writer);
-    main = std::make_unique<MainWindow>(services);
-    main->show();
+    main.Start(services);
     QVERIFY(QTest::qWaitForWindowExposed(main.get()));
     // The laps wait for the run database's answer at the start.
     QTRY_VERIFY(!Session().HoldingLaps());
@@ -74,7 +74,7 @@ class RunWindowsTest : public QObject {
   FakeMessages messages;
   FakeSound sound;
   std::unique_ptr<TempDir> dir;
-  std::unique_ptr<MainWindow> main;
+  test::RunningProgram main;
 
  private slots:
   void cleanup() {

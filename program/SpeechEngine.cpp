@@ -1,4 +1,4 @@
-#include "session/Speaker.h"
+#include "program/SpeechEngine.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>

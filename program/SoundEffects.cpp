@@ -1,4 +1,4 @@
-#include "session/Sound.h"
+#include "program/SoundEffects.h"
 
 #include <QFileInfo>
 #include <QSoundEffect>
