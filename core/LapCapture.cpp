@@ -16,6 +16,7 @@ void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {
   // refused lap comes from a device or a press in the middle of a race: it is said, and when.
   if (table_.Count() >= LapTable::kMaxRows) {
     ++fullTableRefusals_;
+    host_.LapRefused(tick, wallMs);
     // What matters first, since a long notice is shortened in its middle.
     host_.ShowNotice("Lap at " + host_.LongTimeAt(wallMs) + " not taken (" +
                      std::to_string(fullTableRefusals_) +

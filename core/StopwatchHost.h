@@ -40,6 +40,10 @@ class StopwatchHost {
   virtual void SaveLapFile(const std::string& path) = 0;
   virtual void SaveSettings() = 0;
 
+  // A lap the run could not take, its table being full, stamped at `tick` (`wallMs` on the wall
+  // clock): said in the notice line, and kept by whoever keeps what happened.
+  virtual void LapRefused(uint32_t /*tick*/, int64_t /*wallMs*/) {}
+
   // A capture has finished this row (before any save of it); for those who follow the laps.
   virtual void LapRecorded(int /*row*/) {}
 };

@@ -350,6 +350,11 @@ void RunSession::ShowMessage(const std::string& text) { services_.messages->Show
 
 void RunSession::ShowNotice(const std::string& text) { SetNotice(text); }
 
+// The lap is in no table and no file: the journal keeps when it happened.
+void RunSession::LapRefused(uint32_t tick, int64_t wallMs) {
+  if (journal_) journal_->KeepRefused(tick, wallMs);
+}
+
 bool RunSession::AskReset() {
   emit Changed();
   return ui_ && ui_->AskReset();

@@ -198,6 +198,7 @@ class RunSession : public QObject, private StopwatchHost {
   void SaveLapFile(const std::string& path) override;
   void SaveSettings() override;
   void LapRecorded(int row) override;
+  void LapRefused(uint32_t tick, int64_t wallMs) override;
 
   // The one place device events become laps, clears and answers: every event queued, in order,
   // with a press lap among them by its stamp. True when it took any.

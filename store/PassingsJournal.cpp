@@ -23,6 +23,8 @@ constexpr char kMagic[2] = {'C', 'P'};
 // A file cut back holds this start's Opening entry only; it is cut once it holds this many
 // entries the database has, not at every lap, which would rewrite its first block each time.
 constexpr int64_t kCutBackEntries = 64;
+// Refused laps come only at a full table; the journal keeps the latest this many of them.
+constexpr std::size_t kKeptRefused = 10000;
 // One below the device thread's.
 constexpr int kWriterPriority = 4;
 
@@ -65,6 +67,7 @@ bool Passing::IsLap() const {
     case Kind::Press:
       return true;
     case Kind::Opening:
+    case Kind::Refused:
       break;
   }
   return false;
@@ -93,7 +96,7 @@ std::optional<Passing> PassingsJournal::Decode(const char* in) {
   if (in[0] != kMagic[0] || in[1] != kMagic[1]) return std::nullopt;
   if (Get(in, kEntrySize - 4, 4) != Check(in, kEntrySize - 4)) return std::nullopt;
   const auto kind = static_cast<uint8_t>(in[2]);
-  if (kind > static_cast<uint8_t>(Passing::Kind::Press)) return std::nullopt;
+  if (kind > static_cast<uint8_t>(Passing::Kind::Refused)) return std::nullopt;
   Passing p;
   p.kind = static_cast<Passing::Kind>(kind);
   p.value = static_cast<uint8_t>(in[3]);
@@ -191,6 +194,19 @@ void PassingsJournal::TakenPress(uint64_t seq) {
   std::erase_if(untaken_, [&](const Untaken& u) { return !u.device && u.seq == seq; });
 }
 
+void PassingsJournal::KeepRefused(uint32_t tick, int64_t wallMs) {
+  std::lock_guard lock(mutex_);
+  Passing p;
+  p.kind = Passing::Kind::Refused;
+  p.instance = instance_;
+  p.seq = ++lastSeq_;
+  p.tick = tick;
+  p.wallMs = wallMs;
+  // Acted on already (refused): it holds back no mark.
+  queue_.push_back(p);
+  wake_.notify_one();
+}
+
 JournalMark PassingsJournal::TakenThrough() const {
   std::lock_guard lock(mutex_);
   uint64_t through = lastSeq_;
@@ -208,7 +224,8 @@ void PassingsJournal::Held(JournalMark mark) {
   std::lock_guard lock(mutex_);
   if (mark.instance != instance_ || !mark.earlierHeld || mark.seq < held_.seq) return;
   held_ = mark;
-  if (held_.seq >= lastWrittenSeq_ && size_ >= kCutBackEntries * static_cast<int64_t>(kEntrySize)) {
+  const auto keep = static_cast<int64_t>(1 + keptRefused_.load() + kCutBackEntries);
+  if (held_.seq >= lastWrittenSeq_ && size_ >= keep * static_cast<int64_t>(kEntrySize)) {
     cutWanted_ = true;
     wake_.notify_one();
   }
@@ -259,6 +276,7 @@ bool PassingsJournal::OpenAndRead() {
       const std::optional<Passing> p = Decode(bytes.data() + at);
       if (!p) break;
       earlier.push_back(*p);
+      NoteRefused(*p);
       good = static_cast<int64_t>(at + kEntrySize);
     }
     if (good != static_cast<int64_t>(bytes.size()) && ::ftruncate(fd, good) != 0) {
@@ -293,12 +311,21 @@ bool PassingsJournal::WriteAll(const std::string& bytes) {
   return true;
 }
 
-// This start's Opening entry goes over the first entry, then the rest is cut off: a kill in
-// between leaves entries the database holds, which the next start skips.
+// This start's Opening entry and the refused laps go over the first entries, then the rest is
+// cut off: a kill in between leaves entries the database holds, which the next start skips.
 void PassingsJournal::CutBack() {
-  if (::pwrite(fd_, opening_.data(), opening_.size(), 0) != static_cast<ssize_t>(opening_.size()))
-    return;
-  if (::ftruncate(fd_, static_cast<off_t>(kEntrySize)) == 0) size_ = kEntrySize;
+  std::string kept = opening_;
+  for (const std::string& entry : refused_) kept += entry;
+  if (::pwrite(fd_, kept.data(), kept.size(), 0) != static_cast<ssize_t>(kept.size())) return;
+  if (::ftruncate(fd_, static_cast<off_t>(kept.size())) == 0)
+    size_ = static_cast<int64_t>(kept.size());
+}
+
+void PassingsJournal::NoteRefused(const Passing& passing) {
+  if (passing.kind != Passing::Kind::Refused) return;
+  refused_.push_back(Encode(passing));
+  if (refused_.size() > kKeptRefused) refused_.pop_front();
+  keptRefused_ = refused_.size();
 }
 
 // The writer runs just below the device thread's real-time priority when the system grants it:
@@ -340,6 +367,7 @@ void PassingsJournal::Run() {
     if (ok) {
       failing_ = false;
       if (!batch.empty()) lastWrittenSeq_ = std::max(lastWrittenSeq_, batch.back().seq);
+      for (const Passing& p : batch) NoteRefused(p);
       if (cut && queue_.empty() && held_.seq >= lastWrittenSeq_) {
         lock.unlock();
         CutBack();
@@ -379,7 +407,7 @@ std::vector<Passing> PassingsJournal::NotHeld(const std::vector<Passing>& earlie
   std::vector<uint64_t> starts;
   for (std::size_t i = from; i < earlier.size(); ++i) {
     const Passing& p = earlier[i];
-    if (p.kind == Passing::Kind::Opening) continue;
+    if (p.kind == Passing::Kind::Opening || p.kind == Passing::Kind::Refused) continue;
     if (held(p)) continue;
     if (!seen.emplace(std::pair{p.instance, p.seq}, true).second) continue;
     if (std::find(starts.begin(), starts.end(), p.instance) == starts.end())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,7 +18,9 @@ namespace corvalen {
 // an `instance` of its own (a random number), whose passings are numbered from 1 in the order
 // they were recorded; an Opening entry (number 0) marks where a start began writing.
 struct Passing {
-  enum class Kind : uint8_t { Opening = 0, Serial = 1, Switch = 2, Press = 3 };
+  // Refused: a lap the run could not take (its table was full), kept as a record of when it
+  // happened; never replayed, and kept when the file is cut back.
+  enum class Kind : uint8_t { Opening = 0, Serial = 1, Switch = 2, Press = 3, Refused = 4 };
   uint64_t instance = 0;
   uint64_t seq = 0;
   uint32_t tick = 0;   // the tick count of that start, read at the same look as wallMs
@@ -80,6 +83,9 @@ class PassingsJournal {
   void Taken(const DeviceEvent& event);
   // The session acted on this press.
   void TakenPress(uint64_t seq);
+  // A lap the run refused (its table is full), stamped at `tick`: kept for good, as the only
+  // place the lap is.
+  void KeepRefused(uint32_t tick, int64_t wallMs);
   // Every passing of this start up to here has been acted on.
   JournalMark TakenThrough() const;
 
@@ -102,7 +108,7 @@ class PassingsJournal {
   const std::string& Path() const { return path_; }
 
   // The passings of `earlier` the database does not hold by `mark`, in the order to replay them:
-  // start by start, by stamp within a start.
+  // start by start, by stamp within a start. Refused laps are no passing to replay.
   static std::vector<Passing> NotHeld(const std::vector<Passing>& earlier,
                                       const std::vector<JournalMark>& marks);
 
@@ -119,6 +125,7 @@ class PassingsJournal {
   bool OpenAndRead();
   bool WriteAll(const std::string& bytes);
   void CutBack();
+  void NoteRefused(const Passing& passing);
 
   const std::string path_;
   const uint64_t instance_;
@@ -147,6 +154,10 @@ class PassingsJournal {
   int fd_ = -1;  // the journal's thread's; Sync() uses it once the file is read
   int64_t size_ = 0;
   std::string opening_;  // this start's Opening entry, the first of the file once cut back
+  // The refused laps written so far, this start's and earlier ones', the most recent
+  // kKeptRefused; they follow the Opening entry when the file is cut back. The journal's thread's.
+  std::deque<std::string> refused_;
+  std::atomic<std::size_t> keptRefused_{0};  // how many, for the store's thread
 };
 
 }  // namespace corvalen

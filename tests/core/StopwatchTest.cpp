@@ -516,6 +516,7 @@ TEST_F(StopwatchTest, FullTableStopsTheWatchAndKeepsEveryLap) {
   ASSERT_EQ(host.notices.size(), 3u);
   EXPECT_NE(host.notices[2].find("Lap at 12:00:00 not taken (2 in all): the lap table is full"), std::string::npos)
       << host.notices[2];
+  EXPECT_EQ(host.refused, (std::vector<uint32_t>{999999, host.tick})) << "kept by the session";
 
   EXPECT_FALSE(sw.InsertRow(1, ""));
   EXPECT_EQ(host.messages.size(), 1u);

@@ -227,5 +227,46 @@ TEST(PassingsJournal, IsCutBackOnceTheDatabaseHoldsIt) {
   EXPECT_EQ(PassingsJournal::NotHeld(back, {{21, 100, true}}).size(), 1u);
 }
 
+
+// A lap the run refused (a full table) is in no table and no file: the journal keeps it through
+// every cut back, at the next starts too, and never replays it; it holds back no mark.
+TEST(PassingsJournal, RefusedLapsAreKeptThroughCutsAndNeverReplayed) {
+  test::TempDir dir;
+  const std::string path = dir.File("corvalen.passings");
+  const auto cutTo = [&](std::size_t entries) {
+    for (int i = 0; i < kDiskWaitMs / 10 &&
+                    dir.Read("corvalen.passings").size() != entries * PassingsJournal::kEntrySize;
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return dir.Read("corvalen.passings").size() / PassingsJournal::kEntrySize;
+  };
+  auto first = PassingsJournal::Start(path, 31);
+  for (uint32_t i = 1; i <= 100; ++i) first->Record(Byte('@', i * 1000));
+  first->KeepRefused(101000, 1'700'000'101'000);
+  first->KeepRefused(102000, 1'700'000'102'000);
+  ASSERT_TRUE(first->WaitWritten(kDiskWaitMs));
+  for (uint32_t i = 1; i <= 100; ++i) first->Taken(Byte('@', i * 1000));
+  EXPECT_EQ(first->TakenThrough().seq, 102u);
+  first->Held({31, 102, true});
+  EXPECT_EQ(cutTo(3), 3u) << "the Opening entry and the two refused laps";
+  ASSERT_TRUE(first->Stop(kDiskWaitMs));
+
+  auto second = PassingsJournal::Start(path, 32);
+  const std::vector<Passing> back = second->Earlier();
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back[1].kind, Passing::Kind::Refused);
+  EXPECT_EQ(back[2].tick, 102000u);
+  EXPECT_TRUE(PassingsJournal::NotHeld(back, {}).empty());
+  for (uint32_t i = 1; i <= 70; ++i) second->Record(Byte('@', i * 1000));
+  ASSERT_TRUE(second->WaitWritten(kDiskWaitMs));
+  second->Held({32, 70, true});
+  EXPECT_EQ(cutTo(3), 3u) << "this start's Opening entry and the two refused laps";
+  ASSERT_TRUE(second->Stop(kDiskWaitMs));
+  const std::vector<Passing> again = ReadBack(path, 33);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[0].instance, 32u);
+  EXPECT_EQ(again[1].wallMs, 1'700'000'101'000);
+}
+
 }  // namespace
 }  // namespace corvalen

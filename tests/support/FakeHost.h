@@ -23,6 +23,7 @@ class FakeHost : public StopwatchHost {
   void PlaySound(const std::string& file) override { sounds.push_back(file); }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  void LapRefused(uint32_t tick, int64_t) override { refused.push_back(tick); }
   bool AskReset() override {
     ++questions;
     if (whileAsking) whileAsking();
@@ -51,6 +52,7 @@ class FakeHost : public StopwatchHost {
   std::vector<std::string> sounds;
   std::vector<std::string> messages;  // boxes
   std::vector<std::string> notices;   // the notice line
+  std::vector<uint32_t> refused;       // the ticks of laps a full table refused
   std::vector<std::string> writes;
   int questions = 0;
   int lapButtonFocused = 0;
