@@ -31,6 +31,15 @@ struct LapRecord {
   std::string comment;
   RowKind made = RowKind::Base;
 
+  // The row after a stopped run's last lap: "End", with no driver and no comment. Its display
+  // row is left as it is, as for every change but a capture's and the line commands'.
+  void MakeStopMark() {
+    time = "End";
+    driver.clear();
+    comment.clear();
+    made = RowKind::StopMark;
+  }
+
   // Two spaces, the number, then the other five fields, each after a TAB.
   std::string BuildDisplayRow() const {
     return " " + lap + '\t' + time + '\t' + split + '\t' + lapTime + '\t' + driver + '\t' + comment;

@@ -79,10 +79,7 @@ void Stopwatch::MarkStopped(uint32_t tick) {
   heldTotal_ += TickDiff(tick, startTick_);
   state_ = RunState::Stopped;
   LapRecord mark = table_.Row(table_.Last());
-  mark.time = "End";
-  mark.driver.clear();
-  mark.comment.clear();
-  mark.made = RowKind::StopMark;
+  mark.MakeStopMark();
   table_.Replace(table_.Last(), std::move(mark));
   fields_.lap = "0";
 }

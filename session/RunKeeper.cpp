@@ -64,12 +64,9 @@ void RunKeeper::PutBack(StoredRun run, bool resume, Stopwatch& sw, Settings& set
         clock_.Tick() + static_cast<uint32_t>(timing.heldTotal) - static_cast<uint32_t>(elapsed);
   } else if (rows.back().made != RowKind::StopMark) {
     // It was running when it ended: shown as stopped at its last lap, the row after it the
-    // stop mark.
+    // stop mark. Its display row is made afresh: the one read back was the running lap's.
     LapRecord& mark = rows.back();
-    mark.time = "End";
-    mark.driver.clear();
-    mark.comment.clear();
-    mark.made = RowKind::StopMark;
+    mark.MakeStopMark();
     mark.display = mark.BuildDisplayRow();
     timing.heldTotal = rows.size() >= 2 ? std::max(0, ParseDuration(rows[rows.size() - 2].split)) : 0;
   }
