@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 
 #include "ui/AboutBox.h"
@@ -97,9 +98,13 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
   resize(514, kClientHeight + menuBar()->sizeHint().height());
 }
 
-// The session outlives the window: it must not ask a window that is gone.
+// The session outlives the window. While the window goes, its controls lose the focus and say
+// so (a driver field left, a row shown); none of that reaches the run, and nothing the run says
+// reaches a window half gone; nor does the run ask it anything afterwards.
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  for (QObject* control : findChildren<QObject*>()) control->disconnect(&session_);
+  session_.disconnect(this);
   session_.SetUi(nullptr);
 }
 
@@ -200,13 +205,22 @@ void MainWindow::FirstShow() {
 }
 
 void MainWindow::OpenToolWindows() {
-  QTimer::singleShot(0, this, &MainWindow::ProbeSpeech);
+  speechProbeWanted_ = true;
+  if (windowHandle() && windowHandle()->isExposed()) ProbeSpeechSoon();
   if (session_.View().driverSummary) summary_->Restore();
   liveWindow_->Restore(commands_->LiveTimingItem());
 }
 
-// Finding the speech engine and the audio outputs takes longer than showing the window, so it
-// waits until the window is there; the menu item follows what it finds.
+// Finding the speech engine and the audio outputs (loading the voice module, reaching the sound
+// server) takes longer than showing the window, so it waits until the window is on the screen:
+// run before the window system has the window, it held back its first showing.
+void MainWindow::ProbeSpeechSoon() {
+  if (!speechProbeWanted_) return;
+  speechProbeWanted_ = false;
+  QTimer::singleShot(0, this, &MainWindow::ProbeSpeech);
+}
+
+// The menu item follows what the probe finds.
 void MainWindow::ProbeSpeech() {
   QString why = QStringLiteral("Speech is not available here.");
   const bool available = speaker_ && speaker_->Available(why);
@@ -382,6 +396,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Resize:
       if (watched == client_) LayOut();
+      break;
+    case QEvent::Expose:
+      if (watched == windowHandle() && windowHandle()->isExposed()) ProbeSpeechSoon();
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

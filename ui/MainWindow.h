@@ -62,6 +62,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void BuildWindow();
   Commands CommandsOfTheWindow();
   void FirstShow();
+  void ProbeSpeechSoon();
   void ProbeSpeech();
   void LayOut();
   void ApplyListFont();
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   // held key, which the windowing system sends as a release and a press stamped alike.
   uint64_t enterReleasedAt_ = 0;
   bool shownOnce_ = false;
+  bool speechProbeWanted_ = false;  // once the run has started, when the window is on screen
   uint64_t shownRevision_ = ~uint64_t{0};
   uint64_t markedRowsRevision_ = ~uint64_t{0};
 
