@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/PrivateFiles.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen {
@@ -13,11 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using test::ModeOf;
 
 // A common umask, which would leave new files readable by everyone.
 class PrivateFiles : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "program/SingleInstance.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TempDir.h"
 
 namespace corvalen {
@@ -14,11 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-mode_t ModeOf(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
+using test::ModeOf;
 
 TEST(LockFolder, TheRuntimeFolderWhenSetAndThere) {
   test::TempDir dir;
