@@ -137,7 +137,7 @@ void BM_ResumeFullRunShown(benchmark::State& state) {
     state.PauseTiming();
     if (main->Session().Watch().Table().Count() != LapTable::kMaxRows)
       state.SkipWithError("the run was not resumed");
-    main->Session().Store()->Abandon();  // the run's end is not timed
+    main->Session().AbandonWrites();  // the run's end is not timed
     main.reset();
     state.ResumeTiming();
   }
@@ -161,12 +161,12 @@ void BM_WindowLapNearFullTable(benchmark::State& state) {
       session.TakeLap(1000 + i * 61234);
   }
   session.DisplayTick();
-  if (RunStore* store = session.Store()) store->WaitIdle(std::chrono::seconds(60));
+  session.WaitForDatabase(std::chrono::seconds(60));
   uint32_t tick = 1000u + 40000u * 61234u;
   for (auto _ : state) {
     session.TakeLap(tick += 61234);
     state.PauseTiming();
-    if (RunStore* store = session.Store()) store->WaitIdle(std::chrono::seconds(10));
+    session.WaitForDatabase(std::chrono::seconds(10));
     state.ResumeTiming();
   }
   state.counters["rows"] = session.Watch().Table().Count();

@@ -102,7 +102,7 @@ void BM_AutoSaveBlocksWindow(benchmark::State& state) {
     main.Session().Save(path);
     QApplication::processEvents();
     state.PauseTiming();
-    main.Session().Saver().WaitIdle(std::chrono::seconds(10));
+    main.Session().WaitForLapFiles(std::chrono::seconds(10));
     QApplication::processEvents();
     state.ResumeTiming();
   }

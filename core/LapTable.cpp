@@ -27,6 +27,7 @@ void LapTable::Remove(int at) {
   if (focus_ > at || focus_ >= Count()) --focus_;
   MarkChangedFrom(at);
   ++revision_;
+  ++selectionRevision_;
 }
 
 void LapTable::KeepRows(const std::vector<uint8_t>& keep) {
@@ -49,6 +50,7 @@ void LapTable::KeepRows(const std::vector<uint8_t>& keep) {
   selected_.resize(out);
   focus_ = std::min(focus, Count() - 1);
   ++revision_;
+  ++selectionRevision_;
 }
 
 void LapTable::Replace(int i, LapRecord row) {
@@ -80,6 +82,7 @@ void LapTable::RemoveAll() {
   focus_ = -1;
   MarkChangedFrom(0);
   ++revision_;
+  ++selectionRevision_;
 }
 
 LapTable::ChangedRows LapTable::TakeChangedRows() {
@@ -118,6 +121,7 @@ void LapTable::MarkChanged(int row) {
 void LapTable::SetSelected(int i, bool on) {
   selected_[static_cast<std::size_t>(i)] = on ? 1 : 0;
   ++revision_;
+  ++selectionRevision_;
 }
 
 bool LapTable::AnySelected() const {
@@ -127,6 +131,7 @@ bool LapTable::AnySelected() const {
 void LapTable::DeselectAll() {
   std::fill(selected_.begin(), selected_.end(), 0);
   ++revision_;
+  ++selectionRevision_;
 }
 
 void LapTable::FocusOnly(int i) {

@@ -30,6 +30,7 @@ class LapTable {
   void SetFocus(int i) {
     focus_ = i;
     ++revision_;
+    ++selectionRevision_;
   }
   // Focus a row and select it alone.
   void FocusOnly(int i);
@@ -39,6 +40,9 @@ class LapTable {
   // Bumped by a change of rows only, never by the selection or the focus: what figures worked
   // out from the rows follow, so that a click in the list recomputes nothing.
   uint64_t RowsRevision() const { return rowsRevision_; }
+  // Bumped by a change of the selection or the focused row, and by a removal of rows (a removed
+  // row leaves the selection); never by a lap's or an edit's contents.
+  uint64_t SelectionRevision() const { return selectionRevision_; }
   // The first row whose contents changed after the rows revision given: Count() when none did,
   // 0 when that revision is too far back to tell.
   int FirstRowChangedSince(uint64_t rowsRevision) const;
@@ -90,6 +94,7 @@ class LapTable {
   static constexpr std::size_t kRecentChanges = 64;
   std::deque<RowChange> recentChanges_;
   uint64_t rowsRevision_ = 0;
+  uint64_t selectionRevision_ = 0;
 };
 
 }  // namespace corvalen

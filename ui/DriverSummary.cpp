@@ -36,7 +36,9 @@ DriverSummary::DriverSummary(RunSession& session, QAction* item, QWidget* parent
   table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
   layout->addWidget(table_);
   resize(560, 220);
-  connect(&session_, &RunSession::Changed, this, &DriverSummary::Follow);
+  // The figures follow the rows only: the display tick and a click in the list reach nothing here.
+  connect(&session_, &RunSession::RowsAppended, this, &DriverSummary::Follow);
+  connect(&session_, &RunSession::RowsChanged, this, &DriverSummary::Follow);
   connect(this, &DriverSummary::Closed, item_, [this] { item_->setChecked(false); });
 }
 

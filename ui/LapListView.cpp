@@ -274,23 +274,19 @@ void LapListView::DrawCellText(QPainter& painter, const QRect& cell, const QStri
 
 void LapListView::ClickRow(int row, Qt::KeyboardModifiers modifiers) {
   if (modifiers & Qt::ControlModifier) {
-    table_->SetSelected(row, !table_->IsSelected(row));
+    selection_->ToggleRow(row);
     anchor_ = row;
   } else if (modifiers & Qt::ShiftModifier) {
-    table_->DeselectAll();
-    for (int i = std::min(anchor_, row); i <= std::max(anchor_, row); ++i)
-      table_->SetSelected(i, true);
+    selection_->SelectRange(anchor_, row);
   } else {
-    table_->FocusOnly(row);
+    selection_->FocusRow(row);
     anchor_ = row;
   }
-  table_->SetFocus(row);
   Refresh();
-  emit SelectionChangedByUser();
 }
 
 void LapListView::mousePressEvent(QMouseEvent* event) {
-  if (!table_) return;
+  if (!table_ || !selection_) return;
   if (event->button() == Qt::RightButton) {
     emit ContextMenuRequested(event->globalPosition().toPoint());
     return;
@@ -301,7 +297,7 @@ void LapListView::mousePressEvent(QMouseEvent* event) {
 }
 
 void LapListView::keyPressEvent(QKeyEvent* event) {
-  if (!table_ || table_->Count() == 0) return;
+  if (!table_ || !selection_ || table_->Count() == 0) return;
   const int focus = std::max(0, table_->Focus());
   int target = focus;
   switch (event->key()) {

@@ -8,12 +8,14 @@
 
 #include "core/LapStats.h"
 #include "core/LapTable.h"
+#include "core/RowSelection.h"
 
 namespace corvalen {
 
 // The lap list: draws the lap table it is given, one row per record in six cells that follow the
-// header's sections, and turns clicks and keys into the table's selection and focus. It paints
-// only the rows in view, so a full table of 32,767 rows scrolls as smoothly as a short one.
+// header's sections, and turns clicks and keys into selection commands, which whoever owns the
+// run carries out: the list never changes the table itself. It paints only the rows in view, so
+// a full table of 32,767 rows scrolls as smoothly as a short one.
 // It measures the texts it shows: the width each column needs and the height that the tallest
 // glyphs need (a Hangul or CJK glyph from a fallback face stands taller than the list font's own).
 class LapListView : public QAbstractScrollArea {
@@ -22,7 +24,11 @@ class LapListView : public QAbstractScrollArea {
  public:
   LapListView(QHeaderView* header, QWidget* parent = nullptr);
 
-  void SetTable(LapTable* table) { table_ = table; }
+  // What the list shows, and where its clicks and keys go.
+  void SetTable(const LapTable* table, RowSelection* selection) {
+    table_ = table;
+    selection_ = selection;
+  }
   // The run's best lap and each driver's best are drawn bold, the run's best in a colour too; the
   // rows' texts do not change.
   void SetMarks(BestLaps marks) { marks_ = std::move(marks); }
@@ -39,8 +45,6 @@ class LapListView : public QAbstractScrollArea {
   int RowAt(int y) const;
 
  signals:
-  // The user changed the selection or the focused row.
-  void SelectionChangedByUser();
   void ContextMenuRequested(const QPoint& globalPos);
   // The texts' widths or the row height changed: the columns and the list's height follow.
   void FitChanged();
@@ -69,7 +73,8 @@ class LapListView : public QAbstractScrollArea {
   int VisibleRows() const;
 
   QHeaderView* header_;
-  LapTable* table_ = nullptr;
+  const LapTable* table_ = nullptr;
+  RowSelection* selection_ = nullptr;
   BestLaps marks_;
   int rowHeight_ = 16;
   int fontPixels_ = 16;

@@ -69,7 +69,7 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
         return new PropertiesDialog(
             {[this] { return session_.Watch().State() == RunState::Running; },
              [this] { return session_.Watch().State() == RunState::Ready; },
-             [this](const std::string& port) { return session_.Devices().DeviceFor(port); },
+             [this](const std::string& port) { return session_.DeviceFor(port); },
              &SerialDeviceChoices},
             messages_, this);
       }),
@@ -132,10 +132,9 @@ void MainWindow::BuildWindow() {
 
   list_ = new LapListView(header_, client_);
   list_->setObjectName(QStringLiteral("lapList"));
-  list_->SetTable(&session_.Selection());
+  list_->SetTable(&session_.Watch().Table(), &session_);
   list_->setGeometry(8, 136, 497, 100);
   header_->Follow(list_);
-  connect(list_, &LapListView::SelectionChangedByUser, &session_, &RunSession::ShowFocusedRow);
   connect(list_, &LapListView::FitChanged, this, &MainWindow::LayOut);
   connect(list_, &LapListView::ContextMenuRequested, this,
           [this](const QPoint& at) { commands_->ListMenu()->popup(at); });

@@ -32,7 +32,7 @@ NoticeBar::NoticeBar(QWidget* parent, RunSession& session)
   connect(&session, &RunSession::NoticeChanged, this,
           [this, &session] { Show(Local(session.Notice())); });
   connect(&session, &RunSession::Changed, this,
-          [this, &session] { ShowDevice(Local(DeviceStatusText(session.Devices().Status()))); });
+          [this, &session] { ShowDevice(Local(DeviceStatusText(session.DeviceStatusNow()))); });
 }
 
 void NoticeBar::Show(const QString& text) {

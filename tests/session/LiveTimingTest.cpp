@@ -165,7 +165,7 @@ class LiveTimingTest : public QObject {
         {"insert", [&] { session->InsertLine(); }, "(added record)"},
         {"delete",
          [&] {
-           session->Selection().FocusOnly(2);  // the inserted row
+           session->FocusRow(2);  // the inserted row
            session->DeleteLines();
          },
          "\"lap\":\"1\"", "(added record)"},

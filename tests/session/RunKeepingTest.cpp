@@ -122,7 +122,7 @@ class RunKeepingTest : public QObject {
     connect(session.get(), &RunSession::RunsListed, this,
             [&lists](std::vector<RunSummary> runs) { lists.push_back(std::move(runs)); });
   }
-  void Settle() { QVERIFY(session->Store()->WaitIdle(std::chrono::milliseconds(kDiskWaitMs))); }
+  void Settle() { QVERIFY(session->WaitForDatabase(std::chrono::milliseconds(kDiskWaitMs))); }
   std::vector<LapRecord> Rows() const {
     const LapTable& t = session->Watch().Table();
     std::vector<LapRecord> rows;
@@ -147,7 +147,7 @@ class RunKeepingTest : public QObject {
   void RecordRun(bool stop) {
     Start(1);
     LapAt(100000, 0);
-    session->Selection().FocusOnly(session->Watch().Table().Last());
+    session->FocusRow(session->Watch().Table().Last());
     session->StoreDriver("\x83\x5c\x83t\x83g \"R\", 1");
     LapAt(161250, 61250);
     LapAt(190000, 90000);
@@ -532,7 +532,7 @@ class RunKeepingTest : public QObject {
         }(),
         kDiskWaitMs);
     if (databaseInUse) {
-      QVERIFY(session->Store()->Pending().changes > 0);
+      QVERIFY(session->DatabaseBacklog().changes > 0);
       other.reset();  // the database catches up by itself
     }
     Settle();
@@ -560,7 +560,7 @@ class RunKeepingTest : public QObject {
     QTest::qWait(RunSession::kEditSaveDelayMs * 2);
     const int savesBefore = saved().first;
 
-    session->Selection().FocusOnly(1);
+    session->FocusRow(1);
     for (const std::string typed : {"A", "Al", "Ali"}) {
       if (comment)
         session->StoreComment(typed);
@@ -606,7 +606,7 @@ class RunKeepingTest : public QObject {
     At(300000, 300000);
     Start(1);
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
-    QVERIFY(session->Saver().WaitIdle(std::chrono::milliseconds(kDiskWaitMs)));
+    QVERIFY(session->WaitForLapFiles(std::chrono::milliseconds(kDiskWaitMs)));
     session->DisplayTick();
     std::vector<std::string> setAside;
     for (const auto& entry : std::filesystem::directory_iterator(dir->Path()))

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -72,6 +73,85 @@ class RunSessionTest : public QObject {
     switchLinesKept.reset();
     dir.reset();
     messages.shown.clear();
+  }
+
+  // What each command tells the views beside Changed: a view that follows the rows (the drivers'
+  // figures) hears nothing of a click that only moves the selection, and a view that follows the
+  // selection nothing of the display tick. The run has rows 0-2 finished and 3 running, row 1
+  // focused and selected alone; -1: the signal must not come.
+  void finerSignalsSayWhatChanged() {
+    struct Case {
+      const char* name;
+      std::function<void(RunSession&)> act;
+      int appendedFrom;
+      int changedFrom;
+      bool selection;
+      bool state;
+    };
+    const Case cases[] = {
+        {"a lap", [](RunSession& s) { s.TakeLap(4000); }, 3, -1, true, false},
+        {"a driver typed", [](RunSession& s) { s.StoreDriver("Ann"); }, -1, 1, false, false},
+        {"a comment typed", [](RunSession& s) { s.StoreComment("pit"); }, -1, 1, false, false},
+        {"a line inserted", [](RunSession& s) { s.InsertLine(); }, -1, 1, false, false},
+        {"a line deleted", [](RunSession& s) { s.DeleteLines(); }, -1, 1, true, false},
+        {"a row focused", [](RunSession& s) { s.FocusRow(2); }, -1, -1, true, false},
+        {"a row toggled", [](RunSession& s) { s.ToggleRow(2); }, -1, -1, true, false},
+        {"a range selected", [](RunSession& s) { s.SelectRange(0, 2); }, -1, -1, true, false},
+        {"a row let go", [](RunSession& s) { s.SetSelected(1, false); }, -1, -1, true, false},
+        {"all selected", [](RunSession& s) { s.SelectAll(); }, -1, -1, true, false},
+        {"the last row", [](RunSession& s) { s.MoveToLast(); }, -1, -1, true, false},
+        {"the display tick", [](RunSession& s) { s.DisplayTick(); }, -1, -1, false, false},
+        {"stop", [](RunSession& s) { s.Stop(); }, 3, -1, true, true},
+        {"clear", [](RunSession& s) { s.Clear(); }, -1, 0, true, true},
+    };
+    for (const Case& c : cases) {
+      Start();
+      clock.tick = 1000;
+      for (const uint32_t tick : {1000u, 2000u, 3000u}) session->TakeLap(tick);
+      session->FocusRow(1);
+      ui.answer = true;
+      QSignalSpy changed(session.get(), &RunSession::Changed);
+      QSignalSpy appended(session.get(), &RunSession::RowsAppended);
+      QSignalSpy rows(session.get(), &RunSession::RowsChanged);
+      QSignalSpy selection(session.get(), &RunSession::SelectionChanged);
+      QSignalSpy state(session.get(), &RunSession::RunStateChanged);
+      c.act(*session);
+      QVERIFY2(changed.count() >= 1, c.name);
+      QVERIFY2(appended.count() == (c.appendedFrom < 0 ? 0 : 1), c.name);
+      if (c.appendedFrom >= 0) QVERIFY2(appended.at(0).at(0).toInt() == c.appendedFrom, c.name);
+      QVERIFY2(rows.count() == (c.changedFrom < 0 ? 0 : 1), c.name);
+      if (c.changedFrom >= 0) QVERIFY2(rows.at(0).at(0).toInt() == c.changedFrom, c.name);
+      QVERIFY2(selection.count() == (c.selection ? 1 : 0), c.name);
+      QVERIFY2(state.count() == (c.state ? 1 : 0), c.name);
+      cleanup();
+    }
+  }
+
+  // The first press starts the run; a run put back replaces every row.
+  void theStartAndAKeptRunSayTheirRows() {
+    Start();
+    QSignalSpy appended(session.get(), &RunSession::RowsAppended);
+    QSignalSpy state(session.get(), &RunSession::RunStateChanged);
+    session->TakeLap(1000);
+    QCOMPARE(appended.count(), 1);
+    QCOMPARE(appended.at(0).at(0).toInt(), 0);
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(session->Watch().State(), RunState::Running);
+  }
+
+  // A click in the list (a command on the session) moves the "Data Edit" fields to the row.
+  void focusingARowShowsItsFields() {
+    Start();
+    for (const uint32_t tick : {1000u, 2000u, 3000u}) session->TakeLap(tick);
+    session->FocusRow(1);
+    session->StoreDriver("Ann");
+    session->FocusRow(2);
+    QCOMPARE(session->Watch().Fields().lap, Row(2).lap);
+    QCOMPARE(session->Watch().Table().Focus(), 2);
+    QVERIFY(session->Watch().Table().IsSelected(2));
+    QVERIFY(!session->Watch().Table().IsSelected(1));
+    session->FocusRow(1);
+    QCOMPARE(session->Watch().Fields().driver, std::string("Ann"));
   }
 
   // Each lap is timed by the stamp it was given, not by when the session got to it.
@@ -145,7 +225,7 @@ class RunSessionTest : public QObject {
     clock.tick = 1000;
     session->TakeLap(1000);
     session->TakeLap(2000);
-    QVERIFY(session->Saver().WaitIdle(std::chrono::seconds(5)));
+    QVERIFY(session->WaitForLapFiles(std::chrono::seconds(5)));
     const std::string& file = session->CurrentSettings().SaveFileName;
     QVERIFY(file.starts_with(installed.documentsFolder));
     QVERIFY(std::filesystem::is_regular_file(file));

@@ -42,13 +42,13 @@ class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
     QCOMPARE(Cell(1, 5), QStringLiteral("00:00:01.000"));
 
     // An edit of the driver moves the lap to another driver.
-    Session().Selection().FocusOnly(2);
+    Session().FocusRow(2);
     auto* box = main->findChildren<QComboBox*>().at(0);
     box->setEditText(QString());  // stored into the focused lap
     QCOMPARE(Cell(0, 0), QStringLiteral("(no driver)"));
 
     // A deleted lap leaves the figures.
-    Session().Selection().FocusOnly(1);
+    Session().FocusRow(1);
     Session().DeleteLines();
     QCOMPARE(Summary()->Table()->rowCount(), 1);
     QCOMPARE(Cell(0, 1), QStringLiteral("1"));

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "core/Stopwatch.h"
+#include "core/TableSelection.h"
 #include "ui/LapListView.h"
 #include "tests/support/FakeHost.h"
 
@@ -26,7 +27,7 @@ class LapListViewTest : public QObject {
       sw.Reset(0);
       for (uint32_t t = 0; sw.Table().Count() < kRows; t += 1000) sw.LapCapture(t);
       header.setModel(&columns);
-      view.SetTable(&sw.Selection());
+      view.SetTable(&sw.Table(), &selection);
       font.setPixelSize(12);
       view.SetListFont(font);
       view.setGeometry(0, 16, 400, view.HeightForRows(kVisible));
@@ -40,6 +41,7 @@ class LapListViewTest : public QObject {
     Settings settings;
     test::FakeHost host;
     Stopwatch sw{settings, host};
+    TableSelection selection{sw.Selection()};
     QWidget window;
     QHeaderView header{Qt::Horizontal, &window};
     QStandardItemModel columns{0, 6};

@@ -218,7 +218,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     for (int i = 0; i < Rows(); ++i) QVERIFY(Watch().Table().IsSelected(i));
     QTest::keyRelease(list, Qt::Key_Control);
-    Session().Selection().DeselectAll();
+    Session().DeselectAll();
     QTest::keyClick(list, Qt::Key_A);  // A without Ctrl held selects nothing
     QVERIFY(!Watch().Table().IsSelected(0));
     // Ctrl pressed here and released while another window had the keys: the window never sees
@@ -274,8 +274,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Session().Start();
     Session().Start();
     Session().Start();
-    Session().Selection().FocusOnly(1);
-    Session().ShowFocusedRow();
+    Session().FocusRow(1);
     auto boxes = main->findChildren<QComboBox*>();
     QComboBox* driver = boxes.at(0);
     driver->setFocus();
@@ -488,7 +487,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
     auto boxes = main->findChildren<QComboBox*>();
     QComboBox* driver = boxes.at(0);
     QComboBox* comment = boxes.at(1);
-    Session().Selection().FocusOnly(1);
+    Session().FocusRow(1);
     QTest::keyClicks(driver->lineEdit(), QStringLiteral("Lee"));
     QCOMPARE(Watch().Table().Row(1).driver, std::string("Lee"));
     QCOMPARE(Watch().CurrentDriver(), std::string(""));
@@ -503,7 +502,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
   void copyPutsTheSelectedRowsOnTheClipboard() {
     Session().Start();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    Session().Selection().DeselectAll();
+    Session().DeselectAll();
     Trigger(QStringLiteral("Copy(&C)"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     Session().SelectAll();
@@ -517,11 +516,11 @@ class MainWindowTest : public QObject, test::WindowFixture {
     Session().Start();
     Session().Start();
     Session().Start();
-    Session().Selection().FocusOnly(1);
+    Session().FocusRow(1);
     Session().InsertLine();
     QCOMPARE(Rows(), 5);
     QCOMPARE(Watch().Table().Row(1).comment, std::string("(added record)"));
-    Session().Selection().FocusOnly(1);
+    Session().FocusRow(1);
     Session().DeleteLines();
     QCOMPARE(Rows(), 4);
     QCOMPARE(Watch().Table().Row(1).comment, std::string("(calculated Lap)"));
@@ -545,7 +544,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
       QMetaObject::invokeMethod(dialog, "accept");
     });
     Trigger(QStringLiteral("Save(&S)"));
-    QVERIFY(Session().Saver().WaitIdle(std::chrono::seconds(5)));
+    QVERIFY(Session().WaitForLapFiles(std::chrono::seconds(5)));
     QCOMPARE(shownFolder.toStdString(), dir->Path());
     QCOMPARE(shownName.toStdString(), proposed);
     QCOMPARE(dir->Read("chosen.txt").substr(0, 3), std::string(" 0,"));
@@ -613,7 +612,7 @@ class MainWindowTest : public QObject, test::WindowFixture {
           dialog->reject();
       });
       Trigger(QStringLiteral("Save(&S)"));
-      QVERIFY(Session().Saver().WaitIdle(std::chrono::seconds(5)));
+      QVERIFY(Session().WaitForLapFiles(std::chrono::seconds(5)));
       QCOMPARE(shownFolder, QString::fromStdString(home.File("Documents")));
       QVERIFY2(shownName.startsWith(QString::fromStdString(home.File("Documents/Corvalen/"))),
                qPrintable(shownName));
