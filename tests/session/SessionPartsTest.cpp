@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -144,7 +146,8 @@ TEST_F(PreferencesTest, ViewChoicesAreWrittenOnceReadAndChanged) {
 
 // A run of three rows timed by hand: the start, a lap of 61.25 s, the lap running.
 struct TimedRun {
-  TimedRun() {
+  explicit TimedRun(const std::function<void(Settings&)>& set = nullptr) {
+    if (set) set(settings);
     settings.LapSoundMode = std::string("0");
     sw.Reset(0);
     sw.LapCapture(1000);
@@ -174,32 +177,40 @@ TEST(LapAnnouncerTest, SaysFinishedLapsOnlyWhileOn) {
 
 // Lap data files written by a writer the test holds: what it lets through and what fails.
 struct LapFileKeepingTest : ::testing::Test {
-  LapFileKeepingTest() {
-    run.settings.AutoSave = 1;
-    run.settings.SaveFileName = "laps.txt";
+  AppServices HeldWriter() {
+    AppServices services;
     services.messages = &messages;
     services.lapFileWriter = [this](const std::string& path, const std::string& contents,
                                     std::atomic<std::size_t>& written) {
       while (held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (failing) return false;
+      std::lock_guard lock(filesMutex);
       files[path] = contents;
       written = contents.size();
       return true;
     };
+    return services;
   }
   void Finish() {
     held = false;
     ASSERT_TRUE(keeping.WaitIdle(std::chrono::seconds(5)));
     keeping.ReportFinishedSaves();
   }
-  TimedRun run;
+  bool Written(const std::string& path) {
+    std::lock_guard lock(filesMutex);
+    return files.contains(path);
+  }
+  TimedRun run{[](Settings& s) {
+    s.AutoSave = 1;
+    s.SaveFileName = "laps.txt";
+  }};
   FakeMessages messages;
-  AppServices services;
   RunNotices notices;
+  std::mutex filesMutex;
   std::map<std::string, std::string> files;
   std::atomic<bool> held{false};
   std::atomic<bool> failing{false};
-  LapFileKeeping keeping{services, run.settings, run.sw, notices,
+  LapFileKeeping keeping{HeldWriter(), run.settings, run.sw, notices,
                          [] { return std::string("261216_140509"); }};
 };
 
@@ -209,7 +220,7 @@ TEST_F(LapFileKeepingTest, FailuresAreSaidWhereTheSaveWasAsked) {
   keeping.WantAutoSave("laps.txt");
   keeping.QueueAutoSave();
   Finish();
-  ASSERT_EQ(files.count("laps.txt"), 1u);
+  EXPECT_TRUE(Written("laps.txt"));
   EXPECT_TRUE(notices.Text().empty());
 
   failing = true;
