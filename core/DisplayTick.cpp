@@ -11,7 +11,7 @@ constexpr int32_t kMaxAlarmInterval = INT32_MAX / 1000;
 }  // namespace
 
 void Stopwatch::DisplayTick() {
-  const uint32_t now = host_.TickCount();
+  const uint32_t now = host_.Clock().Tick();
   int32_t measure = 0;
   switch (state_) {
     case RunState::Running:

@@ -7,8 +7,8 @@ namespace corvalen {
 
 void Stopwatch::LapCapture(uint32_t tick) {
   // The wall clock at the tick: now, less the time since the tick.
-  const uint32_t now = host_.TickCount();
-  LapCapture(tick, host_.WallMsNow() - TickDiff(now, tick));
+  const uint32_t now = host_.Clock().Tick();
+  LapCapture(tick, host_.Clock().WallMs() - TickDiff(now, tick));
 }
 
 void Stopwatch::LapCapture(uint32_t tick, int64_t wallMs) {

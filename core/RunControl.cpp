@@ -62,11 +62,11 @@ void Stopwatch::Restore(std::vector<LapRecord> rows, RunState state, uint32_t st
              state == RunState::Running ? pendingComment_ : last.comment};
 }
 
-void Stopwatch::Start() { LapCapture(host_.TickCount()); }
+void Stopwatch::Start() { LapCapture(host_.Clock().Tick()); }
 
 void Stopwatch::Stop() {
   if (state_ != RunState::Running) return;
-  const uint32_t tick = host_.TickCount();
+  const uint32_t tick = host_.Clock().Tick();
   pendingComment_ = "(Stop) " + pendingComment_;
   stopping_ = true;
   LapCapture(tick);

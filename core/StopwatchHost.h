@@ -3,21 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "core/RunClock.h"
+
 namespace corvalen {
 
-// What the stopwatch needs from the world around it: clocks, sound, the reset question and the
-// file writers. The main window provides the real ones; tests provide fakes they can steer.
+// What the stopwatch needs from the world around it: the run's clock and its time texts, sound,
+// the reset question and the file writers. The main window provides the real ones; tests provide fakes they can steer.
 class StopwatchHost {
  public:
   virtual ~StopwatchHost() = default;
 
-  // Milliseconds from a monotonic clock, wrapping at 2^32.
-  virtual uint32_t TickCount() = 0;
+  // The tick count and the wall clock the run is timed by.
+  virtual RunClock& Clock() = 0;
   // The local time now in the user's long time format.
   virtual std::string LongTimeNow() = 0;
-  // The wall clock now, in milliseconds since the epoch: with the tick count read beside it, what
-  // gives a press stamped a moment ago its own time of day.
-  virtual int64_t WallMsNow() = 0;
   // A wall-clock time (milliseconds since the epoch) as local time in the long time format: the
   // Time column of a lap, which is when the lap happened, not when it was taken.
   virtual std::string LongTimeAt(int64_t wallMs) = 0;

@@ -4,7 +4,7 @@
 
 #include "session/AppServices.h"
 #include "session/LiveTiming.h"
-#include "session/RunClock.h"
+#include "core/RunClock.h"
 #include "session/RunSession.h"
 #include "session/TickingMessages.h"
 

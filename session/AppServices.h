@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "session/RunClock.h"
+#include "core/RunClock.h"
 #include "session/Sound.h"
 #include "session/Speaker.h"
 #include "devices/SwitchLines.h"

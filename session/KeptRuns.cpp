@@ -60,7 +60,7 @@ void KeptRuns::OpenDatabase() {
   if (!services_.keepRuns) return;
   store_ = std::make_unique<RunStore>(
       preferences_.Current().ProgramFolder + "corvalen.db",
-      [stamp = FileStamp(services_.clock->Now())] { return stamp; }, journal_);
+      [stamp = FileStamp(QDateTime::fromMSecsSinceEpoch(services_.clock->WallMs()))] { return stamp; }, journal_);
   // Loading the database driver and opening the file would share the processors with the
   // window's start; they wait for the first turn of the event loop (the window is up by then),
   // unless a change comes first.
@@ -117,7 +117,7 @@ void KeptRuns::OfferResume(std::optional<StoredRun> run) {
   if (!run) return;
   const RunHeader& h = run->header;
   const std::string started =
-      StartedText(QDateTime::fromMSecsSinceEpoch(h.startedMs), services_.clock->Now().date());
+      StartedText(QDateTime::fromMSecsSinceEpoch(h.startedMs), QDateTime::fromMSecsSinceEpoch(services_.clock->WallMs()).date());
   const int laps = CountLaps(run->rows);
   const auto keepEnded = [&] {
     store_->End(h.id, h.updatedMs);

@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "core/AtomicFile.h"
+#include "core/CsvExport.h"
 #include "core/LapFile.h"
 #include "core/PathText.h"
 #include "core/TickCount.h"
+#include "text/LocalText.h"
 
 namespace corvalen {
 
@@ -95,6 +97,20 @@ void LapFileKeeping::SaveNow(const std::string& path) {
   // An older automatic save of the same file waiting for the database would undo this one.
   std::erase_if(waitingSaves_, [&](const WaitingSave& w) { return w.path == path; });
   HandOver(path, std::move(contents), true);
+}
+
+bool LapFileKeeping::ExportCsv(const std::string& path) {
+  const std::string csv =
+      FormatCsv(watch_.Table(), [](const std::string& text) { return Bytes(Local(text)); });
+  // Like a lap data file, an export into the documents folder makes it when it is missing.
+  const std::string& documents = settings_.DocumentsFolder;
+  if (!documents.empty() && path.starts_with(documents)) {
+    std::error_code ignored;  // a folder that cannot be made fails the write, which says so
+    std::filesystem::create_directories(documents, ignored);
+  }
+  if (WriteFileAtomically(path, csv)) return true;
+  messages_.Show("Can not write '" + path + "'.");
+  return false;
 }
 
 void LapFileKeeping::HandOver(const std::string& path, std::string contents, bool command) {

@@ -57,6 +57,8 @@ class LapFileKeeping : public QObject {
   void HandOverSettledSaves(bool all = false);
   // A save the racer asked for: a failure is said in a box.
   void SaveNow(const std::string& path);
+  // The run as CSV, written at once; a failure is said in a box, with why.
+  bool ExportCsv(const std::string& path);
   // An edit of the table: its lap data file is saved once the burst of edits ends.
   void Edited();
   // The edits' save now, if one is waiting.

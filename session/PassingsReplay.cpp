@@ -1,8 +1,8 @@
 #include "session/PassingsReplay.h"
 
 #include "text/LocalTime.h"
-#include "session/RunClock.h"
 #include "session/RunKeeper.h"
+#include "core/RunClock.h"
 #include "core/Stopwatch.h"
 #include "core/StopwatchHost.h"
 
@@ -13,7 +13,7 @@ namespace {
 class ReplayClock : public RunClock {
  public:
   uint32_t Tick() override { return tick; }
-  QDateTime Now() override { return QDateTime::fromMSecsSinceEpoch(wallMs); }
+  int64_t WallMs() override { return wallMs; }
   uint32_t tick = 0;
   int64_t wallMs = 0;
 };
@@ -23,13 +23,14 @@ class ReplayClock : public RunClock {
 class ReplayHost : public StopwatchHost {
  public:
   explicit ReplayHost(ReplayClock& clock) : clock_(clock) {}
-  uint32_t TickCount() override { return clock_.tick; }
-  std::string LongTimeNow() override { return LongTimeText(clock_.Now().time()); }
-  int64_t WallMsNow() override { return clock_.wallMs; }
+  RunClock& Clock() override { return clock_; }
+  std::string LongTimeNow() override { return LongTimeAt(clock_.wallMs); }
   std::string LongTimeAt(int64_t wallMs) override {
     return LongTimeText(QDateTime::fromMSecsSinceEpoch(wallMs).time());
   }
-  std::string FileStampNow() override { return FileStamp(clock_.Now()); }
+  std::string FileStampNow() override {
+    return FileStamp(QDateTime::fromMSecsSinceEpoch(clock_.wallMs));
+  }
   void PlaySound(const std::string&) override {}
   void ShowMessage(const std::string&) override {}
   void ShowNotice(const std::string&) override {}

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "session/RunClock.h"
+#include "core/RunClock.h"
 #include "core/Stopwatch.h"
 #include "core/Settings.h"
 #include "store/RunStore.h"
@@ -53,7 +53,7 @@ class RunKeeper {
   bool Keeps(int64_t id) const { return runId_ != 0 && runId_ == id; }
 
  private:
-  int64_t NowMs() { return clock_.Now().toMSecsSinceEpoch(); }
+  int64_t NowMs() { return clock_.WallMs(); }
   RunHeader Header(const Stopwatch& sw, const Settings& settings);
   std::optional<JournalMark> MarkNow() const { return mark_ ? mark_() : std::nullopt; }
 

@@ -1,15 +1,10 @@
 #include "session/RunSession.h"
 
 #include <QDateTime>
-#include <filesystem>
-
-#include "core/AtomicFile.h"
 #include "core/ClipboardCopy.h"
-#include "core/CsvExport.h"
 #include "core/LineEditing.h"
 #include "core/RecordEditing.h"
 #include "core/TickCount.h"
-#include "text/LocalText.h"
 #include "text/LocalTime.h"
 
 namespace corvalen {
@@ -21,7 +16,7 @@ RunSession::RunSession(const AppServices& services, QObject* parent)
   connect(&notices_, &RunNotices::Changed, this, &RunSession::NoticeChanged);
   connect(&kept_, &KeptRuns::RunsListed, this, &RunSession::RunsListed);
   connect(&kept_, &KeptRuns::RunPutBack, this, [this] {
-    published_.rowsReplaced = true;
+    published_.AllRowsReplaced();
     Publish();
   });
   connect(&kept_, &KeptRuns::LapsReleased, this, [this] {
@@ -81,28 +76,11 @@ void RunSession::Publish() {
   kept_.Persist();
   files_.QueueAutoSave();
   emit Changed();
-  const LapTable& table = sw_.Table();
-  Published& was = published_;
-  if (table.RowsRevision() != was.rowsRevision || was.rowsReplaced) {
-    const int first = was.rowsReplaced ? 0 : table.FirstRowChangedSince(was.rowsRevision);
-    // A lap finishes the row that was the current lap and adds the next.
-    const bool appended = !was.rowsReplaced && table.Count() > was.rows && first >= was.rows - 1;
-    was.rowsRevision = table.RowsRevision();
-    was.rows = table.Count();
-    was.rowsReplaced = false;
-    if (appended)
-      emit RowsAppended(first);
-    else
-      emit RowsChanged(first);
-  }
-  if (table.SelectionRevision() != was.selectionRevision) {
-    was.selectionRevision = table.SelectionRevision();
-    emit SelectionChanged();
-  }
-  if (sw_.State() != was.state) {
-    was.state = sw_.State();
-    emit RunStateChanged();
-  }
+  const RunChangeTracker::Changes changes = published_.Take(sw_.Table(), sw_.State());
+  if (changes.appendedFrom >= 0) emit RowsAppended(changes.appendedFrom);
+  if (changes.changedFrom >= 0) emit RowsChanged(changes.changedFrom);
+  if (changes.selection) emit SelectionChanged();
+  if (changes.state) emit RunStateChanged();
 }
 
 // The one place device events are taken: not while the start decides which run they go to.
@@ -152,7 +130,9 @@ void RunSession::CaptureNow(uint32_t tick) {
   Publish();
 }
 
-int64_t RunSession::WallMsAt(uint32_t tick) { return WallMsNow() - TickDiff(Tick(), tick); }
+int64_t RunSession::WallMsAt(uint32_t tick) {
+  return services_.clock->WallMs() - TickDiff(Tick(), tick);
+}
 
 void RunSession::Stop() {
   sw_.Stop();
@@ -234,20 +214,6 @@ void RunSession::Save(const std::string& path) {
   Publish();
 }
 
-bool RunSession::ExportCsv(const std::string& path) {
-  const std::string csv =
-      FormatCsv(sw_.Table(), [](const std::string& text) { return Bytes(Local(text)); });
-  // Like a lap data file, an export into the documents folder makes it when it is missing.
-  const std::string& documents = prefs_.Current().DocumentsFolder;
-  if (!documents.empty() && path.starts_with(documents)) {
-    std::error_code ignored;  // a folder that cannot be made fails the write, which says so
-    std::filesystem::create_directories(documents, ignored);
-  }
-  if (WriteFileAtomically(path, csv)) return true;
-  services_.messages->Show("Can not write '" + path + "'.");
-  return false;
-}
-
 std::optional<std::string> RunSession::CopyText() const { return corvalen::CopyText(sw_.Table()); }
 
 void RunSession::ApplySettings(const Settings& chosen, bool saveFileNameChosen,
@@ -272,15 +238,13 @@ void RunSession::SpeakLapTimes(bool on) {
   prefs_.SpeakLapTimes(on);
 }
 
-std::string RunSession::LongTimeNow() { return LongTimeText(services_.clock->Now().time()); }
-
-int64_t RunSession::WallMsNow() { return services_.clock->Now().toMSecsSinceEpoch(); }
-
 std::string RunSession::LongTimeAt(int64_t wallMs) {
   return LongTimeText(QDateTime::fromMSecsSinceEpoch(wallMs).time());
 }
 
-std::string RunSession::FileStampNow() { return FileStamp(services_.clock->Now()); }
+std::string RunSession::FileStampNow() {
+  return FileStamp(QDateTime::fromMSecsSinceEpoch(services_.clock->WallMs()));
+}
 
 void RunSession::PlaySound(const std::string& file) {
   if (services_.sound) services_.sound->Play(file);

@@ -14,6 +14,7 @@
 #include "core/DriverFiguresBook.h"
 #include "core/LapStats.h"
 #include "core/RowSelection.h"
+#include "core/RunChangeTracker.h"
 #include "core/Settings.h"
 #include "core/Stopwatch.h"
 #include "core/TableSelection.h"
@@ -101,7 +102,7 @@ class RunSession : public QObject, public RowSelection, private StopwatchHost {
   // Files. Save writes the lap data file off this thread and says in a box if that failed;
   // ExportCsv says why it failed.
   void Save(const std::string& path);
-  bool ExportCsv(const std::string& path);
+  bool ExportCsv(const std::string& path) { return files_.ExportCsv(path); }
   // The clipboard text of the selected rows; none when nothing is selected.
   std::optional<std::string> CopyText() const;
 
@@ -194,9 +195,8 @@ class RunSession : public QObject, public RowSelection, private StopwatchHost {
 
  private:
   // StopwatchHost
-  uint32_t TickCount() override { return Tick(); }
-  std::string LongTimeNow() override;
-  int64_t WallMsNow() override;
+  RunClock& Clock() override { return *services_.clock; }
+  std::string LongTimeNow() override { return LongTimeAt(services_.clock->WallMs()); }
   std::string LongTimeAt(int64_t wallMs) override;
   std::string FileStampNow() override;
   void PlaySound(const std::string& file) override;
@@ -251,13 +251,7 @@ class RunSession : public QObject, public RowSelection, private StopwatchHost {
   bool devicesRun_ = false;
   mutable DriverFiguresBook figures_;
   // What the finer signals were last sent for.
-  struct Published {
-    uint64_t rowsRevision = 0;
-    int rows = 0;
-    uint64_t selectionRevision = 0;
-    RunState state = RunState::Ready;
-    bool rowsReplaced = false;  // a kept run put back: every row changed, none appended
-  } published_;
+  RunChangeTracker published_;
 };
 
 }  // namespace corvalen

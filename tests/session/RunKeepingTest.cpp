@@ -1,5 +1,6 @@
 // The run kept in the run database: resumed after a crash on the wall clock, opened again,
 // deleted, a damaged database, and quitting on a disk that takes seconds per operation.
+#include <QSignalSpy>
 #include <QtTest>
 #include <condition_variable>
 #include <filesystem>
@@ -405,9 +406,15 @@ class RunKeepingTest : public QObject {
     QCOMPARE(runs.size(), std::size_t{1});
     QCOMPARE(runs[0].laps, 2);
     QCOMPARE(runs[0].bestLapMs, 28750);
+    // A run opened replaces every row of the fresh one: the views redo them all, none appended.
+    QSignalSpy appended(session.get(), &RunSession::RowsAppended);
+    QSignalSpy changedRows(session.get(), &RunSession::RowsChanged);
     QVERIFY(session->OpenRun(runs[0].id));
     QTRY_COMPARE_WITH_TIMEOUT(session->Watch().State(), RunState::Stopped, kDiskWaitMs);
     QCOMPARE(session->RunInWindow(), runs[0].id);
+    QCOMPARE(appended.count(), 0);
+    QVERIFY(!changedRows.isEmpty());
+    QCOMPARE(changedRows.at(0).at(0).toInt(), 0);
     std::vector<LapRecord> shown = Rows();
     QCOMPARE(shown.back().time, std::string("End"));
     shown.back() = recorded.back();

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <atomic>
 
-#include "session/RunClock.h"
+#include "core/RunClock.h"
 
 namespace corvalen::test {
 
@@ -12,7 +12,7 @@ namespace corvalen::test {
 class FakeClock : public RunClock {
  public:
   uint32_t Tick() override { return tick; }
-  QDateTime Now() override { return now; }
+  int64_t WallMs() override { return now.toMSecsSinceEpoch(); }
 
   std::atomic<uint32_t> tick{100000};
   QDateTime now{QDate(2026, 12, 16), QTime(14, 5, 9)};

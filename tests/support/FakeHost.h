@@ -10,11 +10,12 @@
 namespace corvalen::test {
 
 // A host whose clocks the test sets, and which records what the stopwatch asked of it.
-class FakeHost : public StopwatchHost {
+class FakeHost : public StopwatchHost, public RunClock {
  public:
-  uint32_t TickCount() override { return tick; }
+  RunClock& Clock() override { return *this; }
+  uint32_t Tick() override { return tick; }
+  int64_t WallMs() override { return wallMs; }
   std::string LongTimeNow() override { return clock; }
-  int64_t WallMsNow() override { return wallMs; }
   std::string LongTimeAt(int64_t at) override {
     timesAsked.push_back(at);
     return clock;
