@@ -10,7 +10,10 @@ source "$(dirname "$0")/lib.sh"
 e2e_prepare "$1"
 disk="$E2E_WORK/disk"
 mkdir -p "$disk" "$E2E_WORK/laps"
-if ! mount -t tmpfs -o size=32m tmpfs "$disk" 2>/dev/null; then
+# Room for the program's own copy (with its debug information, past 32 MB) and 32 MB more, which
+# the test then fills.
+disk_mb=$(( $(stat -c %s "$1") / 1048576 + 32 ))
+if ! mount -t tmpfs -o size=${disk_mb}m tmpfs "$disk" 2>/dev/null; then
   echo "full disk end-to-end: skipped, no tmpfs can be mounted here"
   exit 77
 fi
