@@ -20,7 +20,8 @@ class LapTable {
   int Last() const { return Count() - 1; }
   const LapRecord& Row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
 
-  // The selection and the focused row are the list's to change; the rows are the stopwatch's.
+  // The selection and the focused row change by the selection commands (RowSelection), which
+  // whoever owns the run carries out for the list; the rows are the stopwatch's.
   bool IsSelected(int i) const { return selected_[static_cast<std::size_t>(i)] != 0; }
   void SetSelected(int i, bool on);
   bool AnySelected() const;

@@ -108,7 +108,7 @@ class Stopwatch {
   void KeepRows(std::vector<uint8_t> keep);
   void ShowFields(DataEditFields fields) { fields_ = std::move(fields); }
 
-  // The selection and the focused row, which the list and the editing commands change.
+  // The selection and the focused row, which the selection and editing commands change.
   LapTable& Selection() { return table_; }
 
   const LapTable& Table() const { return table_; }
