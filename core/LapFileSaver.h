@@ -10,6 +10,8 @@
 
 namespace corvalen {
 
+class DiskWorker;
+
 // Writes lap data files on a thread of its own, so that neither a slow disk nor a long file ever
 // holds up the window and the laps it stamps. The window hands over the whole contents and goes
 // on. Saves coalesce: a newer save to a path that is still waiting replaces the waiting one, so
@@ -80,6 +82,7 @@ class LapFileSaver {
  private:
   struct State;
   std::shared_ptr<State> state_;
+  std::unique_ptr<DiskWorker> worker_;  // goes first, waiting for the saves still waiting
 };
 
 }  // namespace corvalen

@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFontDatabase>
-#include <thread>
 
+#include "program/FontWarmUp.h"
 #include "program/LiveTimingModule.h"
 #include "program/Program.h"
 #include "ui/MainWindow.h"
@@ -51,7 +50,9 @@ void AnswerCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
   if (argc > 1) AnswerCommandLine(argc, argv);
 
+  corvalen::FontWarmUp fonts;
   QApplication app(argc, argv);
+  fonts.ApplicationMade();
   QApplication::setApplicationName(QStringLiteral("Corvalen"));
   QApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
   // The window belongs to the menu entry: docks group them and show its icon.
@@ -59,6 +60,7 @@ int main(int argc, char* argv[]) {
 
   corvalen::SingleInstance instance;
   if (!instance.Acquire()) {
+    fonts.Finish();  // before the application goes
     corvalen::MessageBoxes().Show("２重起動はできません。");
     return 1;
   }
@@ -74,14 +76,9 @@ int main(int argc, char* argv[]) {
   services.letNextStartIn = [&instance] { instance.Release(); };
   corvalen::LiveTimingModule live(QCoreApplication::applicationDirPath());
   services.liveKit = &live;
-  // The font database is filled from fontconfig's files at its first use, several milliseconds
-  // of a start; the window's first steps (its icon, its menus, the session bus that Qt's
-  // accessibility waits for) need no font, so it is filled beside them. Its functions are
-  // thread-safe.
-  std::jthread fonts([] { QFontDatabase::families(); });
   corvalen::Program program(services);
   corvalen::MainWindow& main = program.Window();
-  fonts.join();
+  fonts.Finish();
   messages.SetParent(&main);
   // A session manager waits a few seconds after its SIGTERM before it kills.
   constexpr int kSignalQuitDeadlineMs = 4000;

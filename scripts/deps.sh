@@ -9,6 +9,7 @@ corvalen_packages=(
   qt6-serialport-dev  # the list of serial devices present
   libqt6sql6-sqlite  # runs kept in corvalen.db (Qt SQL's SQLite driver)
   libsqlite3-dev  # the same SQLite, for what Qt SQL does not reach (leaving the log at a slow close)
+  libfontconfig-dev  # the fonts Qt reads, loaded beside the start (FontWarmUp)
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev  # live timing: the page, its updates, the QR code
   chromium  # the live timing page's tests run it headless

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/DiskWorker.h"
 #include "store/RunDatabase.h"
 
 namespace corvalen {
@@ -39,9 +40,9 @@ RunDatabase::Op OpOf(const Job& job) {
 
 }  // namespace
 
-// Shared with the thread, so that a thread stuck on a dead disk at the program's end can be left
-// behind without pulling its state out from under it.
-struct RunStore::State {
+// Shared with the jobs on the disk worker, which may outlive the store when the disk hangs at the
+// program's end. The database is opened, used and closed on the worker's thread only.
+struct RunStore::State : std::enable_shared_from_this<RunStore::State> {
   std::string path;
   Stamp stamp;
   std::shared_ptr<PassingsJournal> journal;
@@ -49,20 +50,19 @@ struct RunStore::State {
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::deque<Job> writes;  // in order; those at the front are retried until they are written
-  std::deque<Job> reads;   // after the writes before them; a full disk does not hold them up
   int writing = 0;         // taken from `writes`, in the transaction being written
   uint64_t asked = 0;      // the number of the last change asked for
-  bool opening = false;     // asked to open
-  bool inDiskCall = false;  // from the opening on, but for the waits for work
+  bool writePosted = false;  // a job that writes `writes` is waiting on the worker
   bool failing = false;
-  bool stopping = false;
-  bool abandoned = false;
   std::atomic<bool> open{false};
   RunStore* receiver = nullptr;  // cleared when the store goes
   std::deque<std::function<void(RunStore&)>> inbox;
   std::map<int64_t, int> rowsHeld;  // by run: the rows the file holds, as far as known
 
-  std::thread thread;
+  // The worker's own, touched on its thread only.
+  std::unique_ptr<RunDatabase> db;
+  bool retrying = false;
+  bool slowDisk = false;
 
   // Runs `answer` on the store's own thread, if the store is still there.
   void Post(std::function<void(RunStore&)> answer) {
@@ -80,14 +80,14 @@ struct RunStore::State {
 
   // The newest unfinished run (the older ones are ended: only one can have been cut short
   // last) and the passings the journal holds that the database does not.
-  void Recover(RunDatabase& db) {
+  void Recover() {
     std::optional<StoredRun> unfinished;
-    const std::vector<int64_t> ids = db.Unfinished();
-    if (!ids.empty()) unfinished = db.Load(ids.front());
+    const std::vector<int64_t> ids = db->Unfinished();
+    if (!ids.empty()) unfinished = db->Load(ids.front());
     if (unfinished) Held(*unfinished);
-    for (std::size_t i = 1; i < ids.size(); ++i) db.End(ids[i], 0);
+    for (std::size_t i = 1; i < ids.size(); ++i) db->End(ids[i], 0);
     std::vector<Passing> replay;
-    if (journal) replay = PassingsJournal::NotHeld(journal->Earlier(), db.Marks());
+    if (journal) replay = PassingsJournal::NotHeld(journal->Earlier(), db->Marks());
     Post([run = std::move(unfinished), replay = std::move(replay)](RunStore& s) mutable {
       emit s.Opened(std::move(run), std::move(replay));
     });
@@ -98,81 +98,62 @@ struct RunStore::State {
     rowsHeld[run.header.id] = static_cast<int>(run.rows.size());
   }
 
-  void Run() {
-    {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return opening || stopping || !writes.empty() || !reads.empty(); });
-      if (writes.empty() && reads.empty() && !opening) return;  // ended before it was needed
-      inDiskCall = true;
+  // Every job begins here: the file is opened by the first (Open(), or the first change or
+  // question asked), and while the disk refuses it, tried again by each.
+  void EnsureOpen(const DiskWorker::Turn& turn) {
+    if (!db) {
+      db = std::make_unique<RunDatabase>(path);
+      const RunDatabase::Opening opening = db->Open(stamp());
+      open = opening.open;
+      retrying = opening.retry;
+      if (!opening.notice.empty()) Notice(opening.notice);
+      if (opening.open) {
+        Recover();
+      } else {
+        // The run goes on meanwhile; the database is tried again every second and the run it
+        // held is offered once it opens.
+        Post([retry = opening.retry](RunStore& s) { emit s.Waiting(retry); });
+      }
+      return;
     }
-    RunDatabase db(path);
-    RunDatabase::Opening opening = db.Open(stamp());
-    open = opening.open;
-    if (!opening.notice.empty()) Notice(opening.notice);
+    if (db->IsOpen() || !retrying || turn.Abandoned()) return;
+    const RunDatabase::Opening opening = db->Open(stamp());
     if (opening.open) {
-      Recover(db);
-    } else {
-      // The run goes on meanwhile; the database is tried again every second and the run it held
-      // is offered once it opens.
-      Post([retry = opening.retry](RunStore& s) { emit s.Waiting(retry); });
+      open = true;
+      retrying = false;
+      Post([](RunStore& s) { emit s.CaughtUp(); });
+      Recover();
+    } else if (!opening.retry) {
+      retrying = false;
+      Notice(opening.notice);
     }
-    bool retrying = opening.retry;
-    bool slowDisk = false;
+  }
 
+  // Writes the changes waiting, all of them in one transaction, so that a backlog on a slow disk
+  // costs one sync, not one per change; then those asked for meanwhile, before any question
+  // asked after them. What the disk refuses stays at the front and is tried again after a rest,
+  // behind the questions asked meanwhile: a full disk does not hold them up.
+  void WriteWaiting(DiskWorker::Turn& turn) {
+    EnsureOpen(turn);
     std::unique_lock lock(mutex);
     for (;;) {
-      inDiskCall = false;
-      changed.wait(lock, [&] { return stopping || !writes.empty() || !reads.empty(); });
-      if (stopping && abandoned) return;
-      inDiskCall = true;
-      if (!db.IsOpen() && retrying && !abandoned) {
-        lock.unlock();
-        opening = db.Open(stamp());
-        lock.lock();
-        if (opening.open) {
-          open = true;
-          retrying = false;
-          lock.unlock();
-          Post([](RunStore& s) { emit s.CaughtUp(); });
-          Recover(db);
-          lock.lock();
-        } else if (!opening.retry) {
-          retrying = false;
-          lock.unlock();
-          Notice(opening.notice);
-          lock.lock();
-        }
-      }
-      // A read sees the writes asked for before it, unless the disk is refusing them.
-      if (!reads.empty() && (writes.empty() || failing || !db.IsOpen())) {
-        Job job = std::move(reads.front());
-        reads.pop_front();
-        lock.unlock();
-        Answer(db, job);
-        lock.lock();
-        continue;
-      }
-      if (writes.empty() || abandoned) {
-        // Stopping, and nothing left to write. The end of the program does not wait for the log
-        // to be folded in on a disk that took long over the last commit.
-        if (slowDisk && db.IsOpen()) db.LeaveLogOnClose();
+      if (writes.empty() || turn.Abandoned()) {
+        writePosted = false;
         return;
       }
-      if (!db.IsOpen() && !retrying) {
+      if (!db->IsOpen() && !retrying) {
         // Never to be opened (a newer program's file): nothing is kept.
         const uint64_t through = writes.back().number;
         writes.clear();
+        writePosted = false;
         changed.notify_all();
         lock.unlock();
         Settle(through);
-        lock.lock();
-        continue;
+        return;
       }
       const uint64_t tried = writes.back().number;
       bool written = false;
-      if (db.IsOpen()) {
-        // Everything waiting goes in one transaction: a backlog on a slow disk costs one sync,
-        // not one per change.
+      if (db->IsOpen()) {
         std::vector<RunDatabase::Op> ops;
         std::optional<JournalMark> mark;
         for (const Job& job : writes) {
@@ -189,22 +170,23 @@ struct RunStore::State {
         const auto began = std::chrono::steady_clock::now();
         std::thread journalSync;
         if (journal) journalSync = std::thread([j = journal] { j->Sync(); });
-        written = db.Apply(ops);
+        written = db->Apply(ops);
         if (journalSync.joinable()) journalSync.join();
         slowDisk = std::chrono::steady_clock::now() - began > kSlowCommit;
         if (written && journal && mark) journal->Held(*mark);
         lock.lock();
-        if (written)
+        if (written) {
           for (int i = 0; i < std::min<int>(writing, static_cast<int>(writes.size())); ++i) {
             const Job& job = writes[static_cast<std::size_t>(i)];
             if (job.kind == Job::Kind::Write)
               rowsHeld[job.change.header.id] = job.change.header.rowCount;
             if (job.kind == Job::Kind::Delete) rowsHeld.erase(job.id);
           }
-        if (written && !abandoned)
           writes.erase(writes.begin(),
                        writes.begin() + std::min<std::ptrdiff_t>(writing, std::ssize(writes)));
+        }
         writing = 0;
+        changed.notify_all();
       }
       lock.unlock();
       Settle(tried);
@@ -216,48 +198,75 @@ struct RunStore::State {
           Post([](RunStore& s) { emit s.CaughtUp(); });
           lock.lock();
         }
-      } else {
-        if (!failing && db.IsOpen()) {
-          failing = true;
-          const std::string why = db.LastError();
-          lock.unlock();
-          Notice(
-              "The run database cannot be written: the laps go on in the table and the lap "
-              "data file, and the database catches up when it can. (" +
-              why + ")");
-          lock.lock();
-        }
-        failing = true;
-        inDiskCall = false;
-        changed.wait_for(lock, kRetry, [&] { return abandoned || !reads.empty(); });
-        inDiskCall = true;
+        continue;
       }
-      changed.notify_all();
+      if (!failing && db->IsOpen()) {
+        failing = true;
+        const std::string why = db->LastError();
+        lock.unlock();
+        Notice(
+            "The run database cannot be written: the laps go on in the table and the lap "
+            "data file, and the database catches up when it can. (" +
+            why + ")");
+        lock.lock();
+      }
+      failing = true;
+      lock.unlock();
+      // Still counted as posted: the changes asked for during the rest wait for the next try.
+      if (turn.Rest(kRetry)) turn.Post(WriteJob());
+      return;
     }
+  }
+
+  // True when a job that writes what waits should be posted now, and counts it posted.
+  bool WritePosted() {
+    std::lock_guard lock(mutex);
+    if (writePosted) return false;
+    writePosted = true;
+    return true;
+  }
+  DiskWorker::Job WriteJob() {
+    return [state = shared_from_this()](DiskWorker::Turn& turn) { state->WriteWaiting(turn); };
   }
 
   void Settle(uint64_t through) {
     Post([through](RunStore& s) { emit s.Settled(through); });
   }
 
-  void Answer(RunDatabase& db, const Job& job) {
+  void Answer(DiskWorker::Turn& turn, const Job& job) {
+    EnsureOpen(turn);
     if (job.kind == Job::Kind::List) {
-      Post([runs = db.List()](RunStore& s) mutable { emit s.Listed(std::move(runs)); });
+      Post([runs = db->List()](RunStore& s) mutable { emit s.Listed(std::move(runs)); });
       return;
     }
-    std::optional<StoredRun> run = db.Load(job.id);
+    std::optional<StoredRun> run = db->Load(job.id);
     if (run) Held(*run);
     Post([run = std::move(run)](RunStore& s) mutable { emit s.Loaded(std::move(run)); });
   }
 
-  void Push(Job job) {
+  // On the store's own thread: a question goes to the worker as it is, a change joins those
+  // waiting, which one job writes.
+  void Push(DiskWorker& worker, Job job) {
+    const bool read = job.kind == Job::Kind::List || job.kind == Job::Kind::Load;
+    if (read) {
+      worker.Post([state = shared_from_this(), job = std::move(job)](DiskWorker::Turn& turn) {
+        state->Answer(turn, job);
+      });
+      return;
+    }
     {
       std::lock_guard lock(mutex);
-      const bool read = job.kind == Job::Kind::List || job.kind == Job::Kind::Load;
-      if (!read) job.number = ++asked;
-      (read ? reads : writes).push_back(std::move(job));
+      job.number = ++asked;
+      writes.push_back(std::move(job));
     }
-    changed.notify_all();
+    if (WritePosted()) worker.Post(WriteJob());
+  }
+
+  // On the worker's thread as it ends. The end of the program does not wait for the log to be
+  // folded in on a disk that took long over the last commit.
+  void Close() {
+    if (db && slowDisk && db->IsOpen()) db->LeaveLogOnClose();
+    db.reset();
   }
 };
 
@@ -268,40 +277,27 @@ RunStore::RunStore(std::string path, Stamp stamp, std::shared_ptr<PassingsJourna
   state_->stamp = std::move(stamp);
   state_->journal = std::move(journal);
   state_->receiver = this;
-  state_->thread = std::thread([state = state_] { state->Run(); });
+  worker_ = std::make_unique<DiskWorker>(kQuitWait, [state = state_] { state->Close(); });
 }
 
+// The worker waits for the changes still waiting (unless abandoned) and leaves a stuck one
+// behind; what it answers meanwhile has nobody to reach.
 RunStore::~RunStore() {
-  const bool idle = state_->abandoned || WaitIdle(kQuitWait);
-  bool stuck = false;
   {
     std::lock_guard lock(state_->mutex);
     state_->receiver = nullptr;
-    state_->stopping = true;
-    if (!idle) state_->abandoned = true;
-    stuck = state_->abandoned && state_->inDiskCall;
   }
-  state_->changed.notify_all();
-  // Only a thread inside a disk call is left behind; one that is waiting ends at once, and joining
-  // it keeps it from outliving what it uses.
-  if (stuck)
-    state_->thread.detach();
-  else
-    state_->thread.join();
+  worker_.reset();
 }
 
 void RunStore::Open() {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->opening = true;
-  }
-  state_->changed.notify_all();
+  worker_->Post([state = state_](DiskWorker::Turn& turn) { state->EnsureOpen(turn); });
 }
 
 void RunStore::Write(RunChange change, std::optional<JournalMark> mark) {
   Job job{Job::Kind::Write, std::move(change)};
   job.mark = mark;
-  state_->Push(std::move(job));
+  state_->Push(*worker_, std::move(job));
 }
 
 void RunStore::End(int64_t id, int64_t endedMs, std::optional<JournalMark> mark) {
@@ -309,21 +305,21 @@ void RunStore::End(int64_t id, int64_t endedMs, std::optional<JournalMark> mark)
   job.id = id;
   job.ms = endedMs;
   job.mark = mark;
-  state_->Push(std::move(job));
+  state_->Push(*worker_, std::move(job));
 }
 
 void RunStore::Delete(int64_t id) {
   Job job{Job::Kind::Delete, {}};
   job.id = id;
-  state_->Push(std::move(job));
+  state_->Push(*worker_, std::move(job));
 }
 
-void RunStore::List() { state_->Push(Job{Job::Kind::List, {}}); }
+void RunStore::List() { state_->Push(*worker_, Job{Job::Kind::List, {}}); }
 
 void RunStore::Load(int64_t id) {
   Job job{Job::Kind::Load, {}};
   job.id = id;
-  state_->Push(std::move(job));
+  state_->Push(*worker_, std::move(job));
 }
 
 uint64_t RunStore::LastChange() const {
@@ -365,11 +361,9 @@ bool RunStore::WaitIdle(std::chrono::milliseconds limit) {
 bool RunStore::IsOpen() const { return state_->open; }
 
 void RunStore::Abandon() {
-  {
-    std::lock_guard lock(state_->mutex);
-    state_->abandoned = true;
-    state_->writes.clear();
-  }
+  worker_->Abandon();
+  std::lock_guard lock(state_->mutex);
+  state_->writes.clear();
   state_->changed.notify_all();
 }
 

@@ -14,6 +14,8 @@
 
 namespace corvalen {
 
+class DiskWorker;
+
 // Keeps the runs in the run database on a thread of its own: the window hands over each change
 // of the table and goes on; nothing here waits for the disk on the caller's thread. Changes are
 // written in the order they came, all those waiting in one transaction. What cannot be written (a
@@ -95,6 +97,7 @@ class RunStore : public QObject {
   struct State;
   void Deliver();
   std::shared_ptr<State> state_;
+  std::unique_ptr<DiskWorker> worker_;
 };
 
 }  // namespace corvalen

@@ -77,7 +77,8 @@ class RunKeepingTest : public QObject {
  private:
   const QDateTime kStart{QDate(2026, 12, 16), QTime(14, 5, 9)};
 
-  void Start(int autoSave = 0) {
+  // A start of the program in the test's folder, which the starts before it left as they were.
+  void Launch(int autoSave = 0) {
     if (!dir) dir = std::make_unique<TempDir>();
     Settings initial;
     SetDefaultSettings(initial);
@@ -89,8 +90,17 @@ class RunKeepingTest : public QObject {
     session = std::make_unique<RunSession>(services);
     session->SetUi(&ui);
     session->StartUp();
+  }
+  void Start(int autoSave = 0) {
+    Launch(autoSave);
     // The laps wait for the database's answer (and the racer's) at the start.
     QTRY_VERIFY_WITH_TIMEOUT(!session->HoldingLaps(), kDiskWaitMs);
+  }
+  // The session goes without the end of the program (as by kill -9, or after a quit already
+  // prepared), and the program starts again.
+  void StartAgain(int autoSave = 0) {
+    session.reset();
+    Start(autoSave);
   }
   // A start that was killed before the database had its last passings left them in the journal.
   void LeaveInJournal(uint64_t instance, const std::vector<std::pair<uint32_t, int64_t>>& laps) {
@@ -219,8 +229,7 @@ class RunKeepingTest : public QObject {
 
     // And killed again: the lap taken after resuming is kept too.
     Settle();
-    session.reset();
-    Start(1);
+    StartAgain(1);
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{2}, kDiskWaitMs);
     QCOMPARE(session->Watch().Table().Count(), 5);
   }
@@ -266,9 +275,7 @@ class RunKeepingTest : public QObject {
     QCOMPARE(session->Watch().State(), RunState::Running);
     QVERIFY(session->Notice().find("came back from the passings journal") != std::string::npos);
     Settle();
-    session.reset();
-
-    Start(1);
+    StartAgain(1);
     QCOMPARE(ui.questions.size(), std::size_t{2});
     QCOMPARE(ui.questions[1], ui.questions[0]);  // replayed once, not again
   }
@@ -276,24 +283,14 @@ class RunKeepingTest : public QObject {
   // A lap taken before the database answered, then Quit: the lap goes to the run in the window,
   // which ends with the program, so the next start offers nothing (and replays nothing).
   void aQuitWhileLapsAreHeldEndsTheirRun() {
-    dir = std::make_unique<TempDir>();
-    Settings initial;
-    SetDefaultSettings(initial);
-    initial.SaveFolder = dir->Path();
-    dir->Write("lap.cfg", FormatParameters(initial));
-    services.programFolder = dir->Path();
-    services.keepRuns = true;
-    session = std::make_unique<RunSession>(services);
-    session->SetUi(&ui);
-    session->StartUp();
+    Launch();
     QVERIFY(session->HoldingLaps());
     LapAt(100000, 0);
     LapAt(101000, 1000);
     session->PrepareToQuit();
     QCOMPARE(session->Watch().Table().Count(), 3);
     Settle();
-    session.reset();
-    Start();
+    StartAgain();
     QCOMPARE(ui.questions.size(), std::size_t{0});
     QCOMPARE(session->Watch().State(), RunState::Ready);
   }
@@ -392,8 +389,7 @@ class RunKeepingTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(session->Watch().State(), RunState::Ready);
     Settle();
-    session.reset();
-    Start(1);
+    StartAgain(1);
     // The laps are held until the database has answered and any question with it.
     QTRY_VERIFY_WITH_TIMEOUT(!session->HoldingLaps(), kDiskWaitMs);
     QCOMPARE(ui.questions.size(), std::size_t{1});
@@ -431,8 +427,7 @@ class RunKeepingTest : public QObject {
     Settle();
     session->PrepareToQuit();
     Settle();
-    session.reset();
-    Start(1);
+    StartAgain(1);
     QTRY_VERIFY_WITH_TIMEOUT(!session->HoldingLaps(), kDiskWaitMs);
     QCOMPARE(ui.questions.size(), std::size_t{1});  // a run the program ended is not offered
     std::vector<std::vector<RunSummary>> again;
@@ -498,8 +493,7 @@ class RunKeepingTest : public QObject {
     LapAt(100000, 0);
     LapAt(101000, 1000);
     Settle();
-    session.reset();
-    Start();
+    StartAgain();
     QTRY_COMPARE_WITH_TIMEOUT(ui.questions.size(), std::size_t{1}, kDiskWaitMs);
     QCOMPARE(session->Watch().Table().Count(), 3);
   }
