@@ -254,6 +254,13 @@ void RunSession::ShowFocusedRow() {
   emit Changed();
 }
 
+void RunSession::FocusRow(int row) {
+  if (row < 0 || row >= sw_.Table().Count()) return;
+  sw_.Selection().FocusOnly(row);
+  corvalen::ShowFocusedRow(sw_);
+  emit Changed();
+}
+
 void RunSession::Save(const std::string& path) {
   HandOverLapFile(path, true);
   emit Changed();

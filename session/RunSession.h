@@ -98,6 +98,8 @@ class RunSession : public QObject, private StopwatchHost {
   void DeselectAll();
   void MoveToLast();
   void ShowFocusedRow();
+  // Selects one row alone and shows it, as a click on it in the list does (the lap chart's click).
+  void FocusRow(int row);
   // The selection and the focused row, which the list view changes by itself.
   LapTable& Selection() { return sw_.Selection(); }
 

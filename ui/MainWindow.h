@@ -22,12 +22,15 @@ class CommandMap;
 struct Commands;
 class DataEditPanel;
 class DriverSummary;
+class LapChartWindow;
 class LapListHeader;
 class LapListView;
 class LiveTimingWindow;
 class OpenRunDialog;
 class PropertiesDialog;
 class ResetQuestion;
+class ResultsSheetCommand;
+class StintsWindow;
 
 // The main window. It shows the run its session holds and turns the racer's keys,
 // clicks and commands into stamped session calls; every rule of the run lives in the session,
@@ -102,9 +105,12 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   QPushButton* lapButton_ = nullptr;  // LAP
   CommandMap* commands_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
+  ResultsSheetCommand* resultsSheet_ = nullptr;
   MadeWhenNeeded<PropertiesDialog> properties_;
   MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
   MadeWhenNeeded<DriverSummary> summary_;
+  MadeWhenNeeded<StintsWindow> stints_;
+  MadeWhenNeeded<LapChartWindow> lapChart_;
   MadeWhenNeeded<AboutBox> aboutBox_;
   MadeWhenNeeded<OpenRunDialog> openRun_;
 };

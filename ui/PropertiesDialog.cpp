@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <cmath>
 
@@ -29,6 +30,8 @@ namespace {
 
 // What a radio button's check mark and its gap take of the button's width.
 constexpr int kIndicatorRoom = 22;
+// The stint rules reach a day at most: a 24-hour race.
+constexpr int kLongestStintRuleMinutes = 24 * 60;
 // The width each port's column gives to its device path on the "Com" page.
 constexpr int kDeviceColumn = 74;
 
@@ -48,6 +51,7 @@ PropertiesDialog::PropertiesDialog(RunView run, Messages& messages, QWidget* par
   tabs->addTab(BuildSoundPage(), QStringLiteral("Sound"));
   tabs->addTab(BuildFontPage(), QStringLiteral("Font"));
   tabs->addTab(BuildComPage(), QStringLiteral("Com"));
+  tabs->addTab(BuildStintsPage(), QStringLiteral("Stints"));
 
   okButton = new QPushButton(QStringLiteral("OK"), this);
   okButton->setGeometry(272, 312, 75, 25);
@@ -151,6 +155,27 @@ QWidget* PropertiesDialog::BuildFontPage() {
   selectFont = new QPushButton(QStringLiteral("Select"), box);
   selectFont->setGeometry(336, 23, 57, 24);
   connect(selectFont, &QPushButton::clicked, this, &PropertiesDialog::SelectFont);
+  return page;
+}
+
+QWidget* PropertiesDialog::BuildStintsPage() {
+  auto* page = new QWidget;
+  auto* box = new QGroupBox(QStringLiteral("Stint Rules"), page);
+  box->setGeometry(8, 8, 401, 124);
+  const auto minutes = [box](int y) {
+    auto* field = new QSpinBox(box);
+    field->setGeometry(200, y, 100, 24);
+    field->setRange(0, kLongestStintRuleMinutes);
+    field->setSuffix(QStringLiteral(" min"));
+    field->setSpecialValueText(QStringLiteral("Off"));
+    return field;
+  };
+  MakeLabel(box, QStringLiteral("Maximum stint"), 15, 8, 28, 186);
+  maxStint = minutes(24);
+  MakeLabel(box, QStringLiteral("Minimum drive time"), 15, 8, 62, 186);
+  minDrive = minutes(58);
+  auto* note = new QLabel(QStringLiteral("Per driver, over the whole run. Off: no rule."), box);
+  note->setGeometry(8, 92, 385, 22);
   return page;
 }
 
@@ -306,6 +331,8 @@ void PropertiesDialog::Fill() {
   listFontName->setText(Local(settings_.ListFontName));
   autoSave->setChecked(settings_.AutoSave != 0);
   minimumLap->setValue(settings_.MinimumLapMs / 1000.0);
+  maxStint->setValue(static_cast<int>(stintRules_.maxStintMs / 60000));
+  minDrive->setValue(static_cast<int>(stintRules_.minDriveMs / 60000));
   driversFile->setText(Local(settings_.DriversFile));
   commentsFile->setText(Local(settings_.CommentsFile));
 
@@ -443,6 +470,8 @@ void PropertiesDialog::Ok() {
     if (!path.empty() && (!run_.deviceFor || run_.deviceFor(port) != path))
       devicesTaken_[port] = path;
   settings_ = std::move(s);
+  stintRules_.maxStintMs = int64_t{maxStint->value()} * 60000;
+  stintRules_.minDriveMs = int64_t{minDrive->value()} * 60000;
   done(QDialog::Accepted);
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QChartView>
+#include <QList>
+#include <QPointF>
+#include <vector>
+
+#include "core/LapChartPoints.h"
+
+class QLineSeries;
+class QScatterSeries;
+class QValueAxis;
+class QXYSeries;
+
+namespace corvalen {
+
+// The lap chart: lap time (y, in seconds) against lap number (x), one colour per driver, the
+// run's best lap as a star, each driver's best ringed, the median as a dashed line, each stint as
+// a band of its driver's colour behind its laps, and the laps far over the median on the top edge
+// as triangles. Hovering a lap names it; a click on one says which row it is.
+//
+// A new lap changes only the series it touches, each replaced in one go; the points are drawn as
+// light markers (one image per series, no graphics item per point), so a full table of laps
+// repaints within a frame without OpenGL.
+class LapChartView : public QChartView {
+  Q_OBJECT
+
+ public:
+  explicit LapChartView(QWidget* parent = nullptr);
+
+  void Show(const LapChartPoints& points);
+  const LapChartPoints& Shown() const { return points_; }
+
+  // The lap drawn nearest to `at` (in the view's pixels) within a few pixels; -1 when none.
+  int PointNear(const QPoint& at) const;
+  // "Lap <n>  <driver>  <time>" of a point shown.
+  QString PointText(int pointIndex) const;
+  // Where the point is drawn, in the view's pixels.
+  QPoint PlaceOf(int pointIndex) const;
+
+ signals:
+  void RowClicked(int row);
+
+ protected:
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  QScatterSeries* DriverSeries(int index);
+  double ShownY(const LapChartPoints::Point& p) const;
+  void Replace(QXYSeries* series, QList<QPointF>& kept, QList<QPointF> next);
+
+  LapChartPoints points_;
+  std::vector<int> pointOfRow_;  // row -> index into points_.points, -1 for rows not drawn
+  QValueAxis* xAxis_;
+  QValueAxis* yAxis_;
+  std::vector<QScatterSeries*> driverSeries_;
+  std::vector<QList<QPointF>> driverPoints_;
+  QScatterSeries* runBest_;
+  QScatterSeries* driverBests_;
+  QScatterSeries* aboveScale_;
+  QLineSeries* median_;
+  QList<QPointF> runBestPoints_, driverBestPoints_, aboveScalePoints_, medianPoints_;
+};
+
+}  // namespace corvalen
