@@ -73,6 +73,27 @@ void BM_ChartAddsALap(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartAddsALap)->Unit(benchmark::kMillisecond);
 
+// The chart's own part of a new lap: the points handed over, the scale set, the repaint asked
+// for (the points are worked out beforehand).
+void BM_ChartShowsALap(benchmark::State& state) {
+  EnduranceRun run(LapTable::kMaxRows);
+  StintBook book;
+  const LapTable& table = run.sw.Table();
+  const LapChartPoints full = LapChartPoints::From(table, book.Stints(table));
+  LapChartPoints before = full;
+  before.points.pop_back();
+  before.lastRow = before.points.back().row;
+  ShownChart chart;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chart.view.Show(before);
+    LapChartPoints after = full;
+    state.ResumeTiming();
+    chart.view.Show(std::move(after));
+  }
+}
+BENCHMARK(BM_ChartShowsALap)->Unit(benchmark::kMillisecond);
+
 // What the window's thread paints for the chart of a full table, without OpenGL.
 void BM_ChartRepaintsAFullTable(benchmark::State& state) {
   EnduranceRun run(LapTable::kMaxRows);
@@ -95,7 +116,7 @@ void BM_ResultsSheetCopy1000Laps(benchmark::State& state) {
   for (auto _ : state) {
     StintBook book;
     benchmark::DoNotOptimize(
-        ResultsSheet::Of(run.sw.Table(), SummarizeDrivers(run.sw.Table()), book));
+        ResultsSheet::Of(run.sw.Table(), SummarizeDrivers(run.sw.Table()), book, true));
   }
 }
 BENCHMARK(BM_ResultsSheetCopy1000Laps)->Unit(benchmark::kMillisecond);
@@ -104,7 +125,7 @@ BENCHMARK(BM_ResultsSheetCopy1000Laps)->Unit(benchmark::kMillisecond);
 void BM_ResultsSheetWrites1000Laps(benchmark::State& state) {
   EnduranceRun run(1002);
   StintBook book;
-  const ResultsSheet sheet = ResultsSheet::Of(run.sw.Table(), SummarizeDrivers(run.sw.Table()), book);
+  const ResultsSheet sheet = ResultsSheet::Of(run.sw.Table(), SummarizeDrivers(run.sw.Table()), book, true);
   test::TempDir dir;
   for (auto _ : state) {
     if (!sheet.Write(dir.File("sheet.pdf"))) state.SkipWithError("the sheet was not written");

@@ -8,27 +8,27 @@
 #include "core/LapChartPoints.h"
 
 class QLineSeries;
-class QScatterSeries;
 class QValueAxis;
-class QXYSeries;
 
 namespace corvalen {
+
+class LapDotsItem;
 
 // The lap chart: lap time (y, in seconds) against lap number (x), one colour per driver, the
 // run's best lap as a star, each driver's best ringed, the median as a dashed line, each stint as
 // a band of its driver's colour behind its laps, and the laps far over the median on the top edge
 // as triangles. Hovering a lap names it; a click on one says which row it is.
 //
-// A new lap changes only the series it touches, each replaced in one go; the points are drawn as
-// light markers (one image per series, no graphics item per point), so a full table of laps
-// repaints within a frame without OpenGL.
+// Qt Charts gives the scales, the grid and the median; the laps are one item of their own
+// (LapDotsItem): a new lap replaces the points it is given and repaints, with no item per lap,
+// so a full table of laps is added to and repainted within a frame without OpenGL.
 class LapChartView : public QChartView {
   Q_OBJECT
 
  public:
   explicit LapChartView(QWidget* parent = nullptr);
 
-  void Show(const LapChartPoints& points);
+  void Show(LapChartPoints points);
   const LapChartPoints& Shown() const { return points_; }
 
   // The lap drawn nearest to `at` (in the view's pixels) within a few pixels; -1 when none.
@@ -47,21 +47,13 @@ class LapChartView : public QChartView {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
-  QScatterSeries* DriverSeries(int index);
-  double ShownY(const LapChartPoints::Point& p) const;
-  void Replace(QXYSeries* series, QList<QPointF>& kept, QList<QPointF> next);
-
   LapChartPoints points_;
   std::vector<int> pointOfRow_;  // row -> index into points_.points, -1 for rows not drawn
   QValueAxis* xAxis_;
   QValueAxis* yAxis_;
-  std::vector<QScatterSeries*> driverSeries_;
-  std::vector<QList<QPointF>> driverPoints_;
-  QScatterSeries* runBest_;
-  QScatterSeries* driverBests_;
-  QScatterSeries* aboveScale_;
   QLineSeries* median_;
-  QList<QPointF> runBestPoints_, driverBestPoints_, aboveScalePoints_, medianPoints_;
+  QList<QPointF> medianPoints_;
+  LapDotsItem* laps_;
 };
 
 }  // namespace corvalen

@@ -35,6 +35,7 @@
 #include "ui/StintsWindow.h"
 #include "ui/ResumeQuestion.h"
 #include "session/SerialDeviceChoices.h"
+#include "session/StintRulesSetting.h"
 #include "ui/WindowLook.h"
 #include "core/EventTick.h"
 #include "core/LapStats.h"
@@ -79,7 +80,11 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
       resetQuestion_([this] { return new ResetQuestion(this); }),
       summary_(
           [this] { return new DriverSummary(session_, commands_->DriverSummaryItem(), this); }),
-      stints_([this] { return new StintsWindow(session_, commands_->StintsItem(), this); }),
+      stints_([this] {
+        auto* window = new StintsWindow(session_, commands_->StintsItem(), this);
+        window->SetRules(stintRules_);
+        return window;
+      }),
       lapChart_([this] {
         return new LapChartWindow(session_, commands_->LapChartItem(), messages_, this);
       }),
@@ -221,6 +226,8 @@ void MainWindow::OpenToolWindows() {
   if (windowHandle() && windowHandle()->isExposed()) ProbeSpeechSoon();
   if (session_.View().driverSummary) summary_->Restore();
   const std::string& folder = session_.CurrentSettings().ProgramFolder;
+  stintRules_ = LoadStintRules(folder);
+  ApplyStintRules();
   if (ToolWindowPlace::Load(folder, StintsWindow::kName).shown) stints_->RestoreIfKept();
   if (ToolWindowPlace::Load(folder, LapChartWindow::kName).shown) lapChart_->RestoreIfKept();
   liveWindow_->Restore(commands_->LiveTimingItem());
@@ -347,9 +354,20 @@ void MainWindow::Copy() {
 }
 
 void MainWindow::EditProperties() {
-  if (const auto chosen = properties_->Edit(session_.CurrentSettings()))
-    session_.ApplySettings(*chosen, properties_->LapDataFileTaken(),
-                           properties_->PortDevicesTaken());
+  properties_->SetStintRules(stintRules_);
+  const auto chosen = properties_->Edit(session_.CurrentSettings());
+  if (!chosen) return;
+  session_.ApplySettings(*chosen, properties_->LapDataFileTaken(), properties_->PortDevicesTaken());
+  if (properties_->StintRulesTaken() != stintRules_) {
+    stintRules_ = properties_->StintRulesTaken();
+    SaveStintRules(session_.CurrentSettings().ProgramFolder, stintRules_);
+    ApplyStintRules();
+  }
+}
+
+void MainWindow::ApplyStintRules() {
+  if (StintsWindow* window = stints_.IfMade()) window->SetRules(stintRules_);
+  resultsSheet_->SetRules(stintRules_);
 }
 
 void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {

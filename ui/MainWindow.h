@@ -8,6 +8,7 @@
 #include "session/RunSession.h"
 #include "session/Speaker.h"
 #include "session/TickingMessages.h"
+#include "core/StintBook.h"
 
 class QFrame;
 class QKeyEvent;
@@ -75,6 +76,8 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void ExportCsv();
   void Copy();
   void EditProperties();
+  // The race's stint rules to the windows that mark them.
+  void ApplyStintRules();
   void TakeLapAt(std::optional<uint64_t> stamp);
   bool KeyDown(QKeyEvent* event);
   void KeyUp(QKeyEvent* event);
@@ -106,6 +109,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   CommandMap* commands_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
   ResultsSheetCommand* resultsSheet_ = nullptr;
+  StintRules stintRules_;  // as "corvalen.ini" keeps them, read once the start-up is done
   MadeWhenNeeded<PropertiesDialog> properties_;
   MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
   MadeWhenNeeded<DriverSummary> summary_;

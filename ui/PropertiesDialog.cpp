@@ -30,8 +30,8 @@ namespace {
 
 // What a radio button's check mark and its gap take of the button's width.
 constexpr int kIndicatorRoom = 22;
-// The stint rules reach a day at most: a 24-hour race.
-constexpr int kLongestStintRuleMinutes = 24 * 60;
+// The stint rules reach 100 hours at most, as "corvalen.ini" keeps them.
+constexpr int kLongestStintRuleMinutes = 100 * 60;
 // The width each port's column gives to its device path on the "Com" page.
 constexpr int kDeviceColumn = 74;
 

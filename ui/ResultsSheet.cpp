@@ -152,7 +152,7 @@ QPageSize ResultsSheet::PageSizeFor(const QLocale& locale) {
 }
 
 ResultsSheet ResultsSheet::Of(const LapTable& table, const std::vector<DriverFigures>& figures,
-                              StintBook& book) {
+                              StintBook& book, bool ended) {
   ResultsSheet sheet;
   sheet.title = QStringLiteral("Results");
   // The start's time of day as the Lap list shows it; the date is the sheet's own.
@@ -178,7 +178,7 @@ ResultsSheet ResultsSheet::Of(const LapTable& table, const std::vector<DriverFig
   sheet.stints.rows = StintTableTexts::StintRows(stints);
   for (const Stint& s : stints) sheet.stints.colours.push_back(StintTableTexts::IndexOf(drivers, s.driver));
   sheet.totals.headers = StintTableTexts::TotalsHeaders();
-  sheet.totals.rows = StintTableTexts::TotalsRows(drivers);
+  sheet.totals.rows = StintTableTexts::TotalsRows(drivers, ended);
   for (std::size_t i = 0; i < drivers.size(); ++i) sheet.totals.colours.push_back(static_cast<int>(i));
 
   sheet.laps.headers = {QStringLiteral("Lap"),      QStringLiteral("Time"),

@@ -35,8 +35,9 @@ struct ResultsSheet {
   QPageSize pageSize;  // A4, or Letter where the locale measures in inches
 
   // A copy of the run as it is now: its rows, its drivers' figures and the stints `book` keeps.
+  // `ended`: the run is not running, and the drivers under the minimum drive time are marked.
   static ResultsSheet Of(const LapTable& table, const std::vector<DriverFigures>& figures,
-                         StintBook& book);
+                         StintBook& book, bool ended);
   // A4 or Letter, by the measurement system of the locale.
   static QPageSize PageSizeFor(const QLocale& locale);
 

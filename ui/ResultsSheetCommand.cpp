@@ -32,7 +32,9 @@ void ResultsSheetCommand::Run() {
 }
 
 void ResultsSheetCommand::WriteTo(const std::string& path) {
-  auto sheet = std::make_shared<const ResultsSheet>(ResultsSheet::Of(session_.Watch().Table(), session_.DriverFiguresNow(), book_));
+  auto sheet = std::make_shared<const ResultsSheet>(ResultsSheet::Of(
+      session_.Watch().Table(), session_.DriverFiguresNow(), book_,
+      session_.Watch().State() != RunState::Running));
   auto* writing = new QFutureWatcher<bool>(this);
   connect(writing, &QFutureWatcher<bool>::finished, this, [this, writing, path] {
     const bool ok = writing->result();

@@ -41,13 +41,14 @@ std::vector<QStringList> StintTableTexts::StintRows(const std::vector<Stint>& st
   return rows;
 }
 
-std::vector<QStringList> StintTableTexts::TotalsRows(const std::vector<DriverTotals>& drivers) {
+std::vector<QStringList> StintTableTexts::TotalsRows(const std::vector<DriverTotals>& drivers,
+                                                     bool ended) {
   std::vector<QStringList> rows;
   rows.reserve(drivers.size());
   for (const DriverTotals& d : drivers)
     rows.push_back({DriverName(d.driver), QString::number(d.stints), QString::number(d.laps),
                     DriveTime(d.driveMs), Time(d.best), Time(d.average),
-                    d.underMinimum ? QStringLiteral("under minimum") : QString()});
+                    ended && d.underMinimum ? QStringLiteral("under minimum") : QString()});
   return rows;
 }
 

@@ -15,7 +15,9 @@ struct StintTableTexts {
   static QStringList StintHeaders();
   static QStringList TotalsHeaders();
   static std::vector<QStringList> StintRows(const std::vector<Stint>& stints);
-  static std::vector<QStringList> TotalsRows(const std::vector<DriverTotals>& drivers);
+  // A driver under the minimum drive time is marked once the run has ended (`ended`): during the
+  // race every driver starts under it.
+  static std::vector<QStringList> TotalsRows(const std::vector<DriverTotals>& drivers, bool ended);
 
   // A drive time, which may run past the 24 days a lap time can hold.
   static QString DriveTime(int64_t ms);

@@ -87,8 +87,10 @@ void StintsWindow::SetRules(const StintRules& rules) {
 
 void StintsWindow::FollowRun(bool opening) {
   const uint64_t revision = session_.Watch().Table().RowsRevision();
-  if (!opening && revision == shownRevision_) return;
+  const bool running = session_.Watch().State() == RunState::Running;
+  if (!opening && revision == shownRevision_ && running == shownRunning_) return;
   shownRevision_ = revision;
+  shownRunning_ = running;
   Show();
 }
 
@@ -102,7 +104,8 @@ void StintsWindow::Show() {
   std::vector<int> driverColours(drivers.size());
   for (std::size_t i = 0; i < drivers.size(); ++i) driverColours[i] = static_cast<int>(i);
   Fill(stints_, StintTableTexts::StintRows(stints), stintColours);
-  Fill(totals_, StintTableTexts::TotalsRows(drivers), driverColours);
+  Fill(totals_, StintTableTexts::TotalsRows(drivers, session_.Watch().State() != RunState::Running),
+       driverColours);
   // The stint being driven is the one to see.
   if (stints_->rowCount() > 0) stints_->scrollToBottom();
 }

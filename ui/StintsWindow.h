@@ -14,7 +14,7 @@ namespace corvalen {
 
 // View > Stints: the run's stints (driver, first and last lap, laps, drive time, best, average,
 // the pit lap and its time) and each driver's totals, with the driver's colour beside the name.
-// A stint over the maximum and a driver under the minimum are marked. It follows the table live;
+// A stint over the maximum is marked, and a driver under the minimum once the run has ended. It follows the table live;
 // Ctrl+C copies both tables.
 class StintsWindow : public ToolWindow {
   Q_OBJECT
@@ -45,6 +45,7 @@ class StintsWindow : public ToolWindow {
   QTableWidget* stints_;
   QTableWidget* totals_;
   uint64_t shownRevision_ = ~uint64_t{0};
+  bool shownRunning_ = false;
 };
 
 }  // namespace corvalen

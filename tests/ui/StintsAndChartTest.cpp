@@ -82,18 +82,20 @@ class StintsAndChartTest : public QObject, test::WindowFixture {
              QColor::fromRgb(DriverColour(0)));
 
     // A driver edited up the table re-forms the stints at once: Bob's pit lap becomes Ann's.
-    Session().Selection().FocusOnly(3);
+    Session().FocusRow(3);
     main->findChildren<QComboBox*>().at(0)->setEditText(QStringLiteral("Ann"));
     QCOMPARE(stints->rowCount(), 3);
     QCOMPARE(Cells(stints, 0).section(QLatin1Char('|'), 0, 3), QStringLiteral("Ann|1|3|3"));
-    // A deleted lap leaves them.
-    Session().Selection().FocusOnly(4);
+    // A deleted lap leaves them: with Bob's only lap gone, Ann drove all four.
+    Session().FocusRow(4);
     Session().DeleteLines();
-    QCOMPARE(stints->rowCount(), 2);
+    QCOMPARE(stints->rowCount(), 1);
+    QCOMPARE(Cells(stints, 0).section(QLatin1Char('|'), 0, 3), QStringLiteral("Ann|1|4|4"));
+    QCOMPARE(totals->rowCount(), 1);
   }
 
-  // The rules mark a stint over the maximum and a driver under the minimum, in words the copy
-  // keeps and in a tint.
+  // The rules mark a stint over the maximum, and a driver under the minimum once the run has
+  // ended (during a race every driver starts under it), in words the copy keeps and in a tint.
   void rulesMarkTheStintsAndDrivers() {
     DriveThreeStints();
     Item("stints")->trigger();
@@ -103,6 +105,8 @@ class StintsAndChartTest : public QObject, test::WindowFixture {
     QCOMPARE(stints->item(0, 9)->text(), QString());                       // 2:03
     QCOMPARE(stints->item(1, 9)->text(), QStringLiteral("over maximum"));  // 2:30.5
     QVERIFY(stints->item(1, 4)->background() != stints->item(0, 4)->background());
+    QCOMPARE(totals->item(1, 6)->text(), QString());  // still running
+    Session().Stop();
     QCOMPARE(totals->item(0, 6)->text(), QString());                        // Ann 3:05.5
     QCOMPARE(totals->item(1, 6)->text(), QStringLiteral("under minimum"));  // Bob 2:30.5
     Stints()->SetRules(StintRules{});
