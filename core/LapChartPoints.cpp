@@ -22,6 +22,41 @@ int IndexOf(std::vector<std::string>& drivers, const std::string& driver) {
   return static_cast<int>(drivers.size()) - 1;
 }
 
+// The x range, the median and the scale of the points there are.
+void Measure(LapChartPoints& chart) {
+  if (chart.points.empty()) return;
+  chart.firstRow = chart.points.front().row;
+  chart.lastRow = chart.points.back().row;
+
+  // The median: the middle lap, or halfway between the two middle ones.
+  std::vector<int32_t> times;
+  times.reserve(chart.points.size());
+  for (const LapChartPoints::Point& p : chart.points) times.push_back(p.ms);
+  const std::size_t mid = times.size() / 2;
+  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(mid), times.end());
+  int64_t median = times[mid];
+  if (times.size() % 2 == 0) {
+    const int32_t below = *std::max_element(times.begin(),
+                                            times.begin() + static_cast<std::ptrdiff_t>(mid));
+    median = (median + below) / 2;
+  }
+  chart.medianMs = static_cast<int32_t>(median);
+
+  // The scale reaches the slowest lap, or the limit when some lap is over it.
+  const int64_t limit = median * kScaleTenthsOfMedian / 10;
+  int32_t slowest = 0;
+  bool anyAbove = false;
+  for (LapChartPoints::Point& p : chart.points) {
+    if (p.ms > limit) {
+      p.aboveScale = true;
+      anyAbove = true;
+    } else {
+      slowest = std::max(slowest, p.ms);
+    }
+  }
+  chart.scaleTopMs = anyAbove ? static_cast<int32_t>(limit) : slowest;
+}
+
 }  // namespace
 
 LapChartPoints LapChartPoints::From(const LapTable& table, const std::vector<Stint>& stints) {
@@ -48,40 +83,36 @@ LapChartPoints LapChartPoints::From(const LapTable& table, const std::vector<Sti
     chart.points.push_back(point);
   }
   if (chart.points.empty()) return chart;
-
   for (int best : driverBest)
     if (best >= 0) chart.points[static_cast<std::size_t>(best)].driverBest = true;
   chart.points[static_cast<std::size_t>(runBest)].runBest = true;
-  chart.firstRow = chart.points.front().row;
-  chart.lastRow = chart.points.back().row;
 
-  // The median: the middle lap, or halfway between the two middle ones.
-  std::vector<int32_t> times;
-  times.reserve(chart.points.size());
-  for (const Point& p : chart.points) times.push_back(p.ms);
-  const std::size_t mid = times.size() / 2;
-  std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(mid), times.end());
-  int64_t median = times[mid];
-  if (times.size() % 2 == 0) {
-    const int32_t below = *std::max_element(times.begin(),
-                                            times.begin() + static_cast<std::ptrdiff_t>(mid));
-    median = (median + below) / 2;
-  }
-  chart.medianMs = static_cast<int32_t>(median);
+  Measure(chart);
+  return chart;
+}
 
-  // The scale reaches the slowest lap, or the limit when some lap is over it.
-  const int64_t limit = median * kScaleTenthsOfMedian / 10;
-  int32_t slowest = 0;
-  bool anyAbove = false;
-  for (Point& p : chart.points) {
-    if (p.ms > limit) {
-      p.aboveScale = true;
-      anyAbove = true;
-    } else {
-      slowest = std::max(slowest, p.ms);
-    }
+LapChartPoints LapChartPoints::Latest(const LapTable& table, const std::vector<Stint>& stints,
+                                      int count) {
+  LapChartPoints chart;
+  for (const Stint& stint : stints) IndexOf(chart.drivers, stint.driver);
+  for (int row = table.Last() - 1; row >= 0 && static_cast<int>(chart.points.size()) < count;
+       --row) {
+    const LapRecord& r = table.Row(row);
+    if (!CountsAsLap(r)) continue;
+    Point point;
+    point.row = row;
+    point.ms = ParseDuration(r.lapTime);
+    point.driverIndex = IndexOf(chart.drivers, r.driver);
+    chart.points.push_back(point);
   }
-  chart.scaleTopMs = anyAbove ? static_cast<int32_t>(limit) : slowest;
+  std::reverse(chart.points.begin(), chart.points.end());
+  if (chart.points.empty()) return chart;
+  const int first = chart.points.front().row;
+  for (auto stint = stints.rbegin(); stint != stints.rend() && stint->lastRow >= first; ++stint)
+    chart.bands.push_back({std::max(stint->firstRow, first), stint->lastRow,
+                           IndexOf(chart.drivers, stint->driver)});
+  std::reverse(chart.bands.begin(), chart.bands.end());
+  Measure(chart);
   return chart;
 }
 

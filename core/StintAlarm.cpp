@@ -27,12 +27,13 @@ StintAlarm::Due StintAlarm::Check(const StintRules& rules, const CurrentStint& s
     known_ = false;
     return Due::Nothing;
   }
-  if (!known_ || stint.startSplitMs != stintStartMs_) {
+  if (!known_ || stint.startSplitMs != stintStartMs_ || runMs < lastRunMs_) {
     known_ = true;
     stintStartMs_ = stint.startSplitMs;
     warned_ = false;
     reached_ = false;
   }
+  lastRunMs_ = runMs;
   if (rules.maxStintMs <= 0 || reached_) return Due::Nothing;
   const int64_t driven = stint.RunningMs(runMs);
   if (driven >= rules.maxStintMs) {

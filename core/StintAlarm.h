@@ -11,7 +11,8 @@ namespace corvalen {
 // and when it reaches it, so that the pit wall can call the driver in. A stint is known by the
 // run's time at which it began: a driver change or a restart begins another one, and a name
 // corrected before the new driver's first lap is the same stint. Nothing is due while the watch
-// does not run, and a stop forgets what was said.
+// does not run, and a stop forgets what was said; so does a run's time going back (a clear and a
+// new start between two looks, as a device's clear and lap in one batch make them).
 class StintAlarm {
  public:
   enum class Due { Nothing, FiveMinutesLeft, MaximumReached };
@@ -27,6 +28,7 @@ class StintAlarm {
  private:
   bool known_ = false;
   int64_t stintStartMs_ = 0;
+  int64_t lastRunMs_ = 0;
   bool warned_ = false;
   bool reached_ = false;
 };

@@ -113,6 +113,42 @@ TEST_F(LapChartPointsTest, ChartsOfRuns) {
   }
 }
 
+// The small chart of the run's end: the latest laps, the colours of the whole chart.
+TEST_F(LapChartPointsTest, LatestLaps) {
+  Lap("Ann", 0);
+  Lap("Ann", 60000);
+  Lap("Bob", 95000);  // the pit lap
+  Lap("Bob", 59000);
+  sw.InsertRow(4, "(added record)");
+  Lap("Cy", 62000);
+  Lap("Cy", 61000);
+
+  const struct {
+    int count;
+    std::vector<std::string> points;
+    int32_t median;
+    std::vector<std::vector<int>> bands;
+  } cases[] = {
+      {0, {}, 0, {}},
+      {2, {"5 62000 2", "6 61000 2"}, 61500, {{5, 6, 2}}},
+      {3, {"3 59000 1", "5 62000 2", "6 61000 2"}, 61000, {{3, 3, 1}, {5, 6, 2}}},
+      {30,
+       {"1 60000 0", "2 95000 1 ^", "3 59000 1", "5 62000 2", "6 61000 2"},
+       61000, {{1, 1, 0}, {2, 3, 1}, {5, 6, 2}}},
+  };
+  for (const auto& c : cases) {
+    const LapChartPoints chart = LapChartPoints::Latest(sw.Table(), book.Stints(sw.Table()), c.count);
+    EXPECT_EQ(chart.drivers, (std::vector<std::string>{"Ann", "Bob", "Cy"})) << c.count;
+    std::vector<std::string> points;
+    for (const auto& p : chart.points) points.push_back(Text(p));
+    EXPECT_EQ(points, c.points) << c.count;
+    EXPECT_EQ(chart.medianMs, c.median) << c.count;
+    std::vector<std::vector<int>> bands;
+    for (const auto& b : chart.bands) bands.push_back({b.firstRow, b.lastRow, b.driverIndex});
+    EXPECT_EQ(bands, c.bands) << c.count;
+  }
+}
+
 TEST(DriverColourTest, DistinctThenRepeating) {
   std::set<uint32_t> seen;
   int distinct = 0;
