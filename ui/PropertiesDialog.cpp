@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <cmath>
 
@@ -163,9 +162,10 @@ QWidget* PropertiesDialog::BuildStintsPage() {
   auto* box = new QGroupBox(QStringLiteral("Stint Rules"), page);
   box->setGeometry(8, 8, 401, 124);
   const auto minutes = [box](int y) {
-    auto* field = new QSpinBox(box);
+    auto* field = new QDoubleSpinBox(box);
     field->setGeometry(200, y, 100, 24);
-    field->setRange(0, kLongestStintRuleMinutes);
+    field->setDecimals(1);
+    field->setRange(0.0, kLongestStintRuleMinutes);
     field->setSuffix(QStringLiteral(" min"));
     field->setSpecialValueText(QStringLiteral("Off"));
     return field;
@@ -331,8 +331,11 @@ void PropertiesDialog::Fill() {
   listFontName->setText(Local(settings_.ListFontName));
   autoSave->setChecked(settings_.AutoSave != 0);
   minimumLap->setValue(settings_.MinimumLapMs / 1000.0);
-  maxStint->setValue(static_cast<int>(stintRules_.maxStintMs / 60000));
-  minDrive->setValue(static_cast<int>(stintRules_.minDriveMs / 60000));
+  maxStint->setValue(stintRules_.maxStintMs / 60000.0);
+  minDrive->setValue(stintRules_.minDriveMs / 60000.0);
+  // A rule written in "corvalen.ini" finer than the field shows stays as it is unless changed.
+  shownStintMinutes_[0] = maxStint->value();
+  shownStintMinutes_[1] = minDrive->value();
   driversFile->setText(Local(settings_.DriversFile));
   commentsFile->setText(Local(settings_.CommentsFile));
 
@@ -470,8 +473,10 @@ void PropertiesDialog::Ok() {
     if (!path.empty() && (!run_.deviceFor || run_.deviceFor(port) != path))
       devicesTaken_[port] = path;
   settings_ = std::move(s);
-  stintRules_.maxStintMs = int64_t{maxStint->value()} * 60000;
-  stintRules_.minDriveMs = int64_t{minDrive->value()} * 60000;
+  if (maxStint->value() != shownStintMinutes_[0])
+    stintRules_.maxStintMs = std::llround(maxStint->value() * 60000.0);
+  if (minDrive->value() != shownStintMinutes_[1])
+    stintRules_.minDriveMs = std::llround(minDrive->value() * 60000.0);
   done(QDialog::Accepted);
 }
 

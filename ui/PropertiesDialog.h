@@ -18,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 
 namespace corvalen {
 
@@ -83,8 +82,8 @@ class PropertiesDialog : public QDialog {
   QRadioButton* switchPorts[4] = {};        // "Com Switch": COM1..COM4
   QComboBox* portDevice = nullptr;          // the device of the port checked, picked or typed
   QDoubleSpinBox* minimumLap = nullptr;     // seconds; 0 shows "Off"
-  QSpinBox* maxStint = nullptr;             // minutes; 0 shows "Off"
-  QSpinBox* minDrive = nullptr;             // minutes per driver; 0 shows "Off"
+  QDoubleSpinBox* maxStint = nullptr;       // minutes; 0 shows "Off"
+  QDoubleSpinBox* minDrive = nullptr;       // minutes per driver; 0 shows "Off"
   QPushButton* setLapSound = nullptr;
   QPushButton* setAlarmSound = nullptr;
   QPushButton* setDriversFile = nullptr;
@@ -112,6 +111,7 @@ class PropertiesDialog : public QDialog {
 
   Settings settings_;  // what the dialog was filled from; OK's result once taken
   StintRules stintRules_;  // likewise
+  double shownStintMinutes_[2] = {};  // what Fill put in the "Stints" page's fields
   Messages& messages_;
   RunView run_;
   bool lapDataFilledWhileRunning_ = false;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
@@ -230,6 +231,32 @@ class StintsAndChartTest : public QObject, test::WindowFixture {
     QTRY_COMPARE(written.size(), 2);
     QCOMPARE(written.at(1).at(0).toBool(), false);
     QCOMPARE(messages.shown.size(), std::size_t{1});
+  }
+
+  // The "Stints" page shows the rules "corvalen.ini" keeps and writes back only what was changed:
+  // a maximum of 45.25 minutes is not cut to the field's one decimal by an OK.
+  void stintsPageEditsTheRulesKeptInTheIni() {
+    StopWindow();
+    StartWindow([](Settings& s) { s.LapSoundMode = "0"; }, kNowherePorts, nullptr,
+                {{"corvalen.ini", "[Stints]\nMaxStintMinutes=45.25\nMinDriveMinutes=0\n"}});
+    DriveThreeStints();
+    Session().Stop();
+    Item("stints")->trigger();
+    QCOMPARE(Stints()->TotalsTable()->item(1, 6)->text(), QString());
+    QTimer::singleShot(0, this, [this] {
+      QTRY_VERIFY(Properties() && Properties()->isVisible());
+      QCOMPARE(Properties()->maxStint->text(), QStringLiteral("45.3 min"));
+      QCOMPARE(Properties()->minDrive->text(), QStringLiteral("Off"));
+      Properties()->minDrive->setValue(2.6);
+      Properties()->okButton->click();
+    });
+    Trigger(QStringLiteral("Propaties(&P)"));
+    const std::string ini = dir->Read("corvalen.ini");
+    QVERIFY2(ini.find("MaxStintMinutes=45.25") != std::string::npos, ini.c_str());
+    QVERIFY2(ini.find("MinDriveMinutes=2.6") != std::string::npos, ini.c_str());
+    // The window marks by the new rule at once: Bob drove 2:30.5.
+    QCOMPARE(Stints()->TotalsTable()->item(1, 6)->text(), QStringLiteral("under minimum"));
+    QCOMPARE(Stints()->TotalsTable()->item(0, 6)->text(), QString());
   }
 
   void sheetIsLetterWhereTheLocaleMeasuresInInches_data() {
