@@ -20,6 +20,16 @@ namespace {
 // How far from a lap's dot the pointer may be to name it.
 constexpr int kReachPixels = 6;
 
+// A step of 1, 2 or 5 times a power of 10, at least `least`, that gives about `wanted` marks
+// over `span`.
+double NiceStep(double span, int wanted, double least) {
+  const double raw = std::max(least, span / wanted);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (raw <= m * power) return m * power;
+  return 10 * power;
+}
+
 }  // namespace
 
 LapChartView::LapChartView(QWidget* parent) : QChartView(new QChart, parent) {
@@ -34,10 +44,12 @@ LapChartView::LapChartView(QWidget* parent) : QChartView(new QChart, parent) {
   setMouseTracking(true);
 
   xAxis_ = new QValueAxis;
-  xAxis_->setLabelFormat(QStringLiteral("%d"));
+  xAxis_->setLabelFormat(QStringLiteral("%.0f"));
+  xAxis_->setTickType(QValueAxis::TicksDynamic);
   xAxis_->setTitleText(QStringLiteral("Lap"));
   yAxis_ = new QValueAxis;
   yAxis_->setLabelFormat(QStringLiteral("%.1f"));
+  yAxis_->setTickType(QValueAxis::TicksDynamic);
   yAxis_->setTitleText(QStringLiteral("Lap time (s)"));
   c->addAxis(xAxis_, Qt::AlignBottom);
   c->addAxis(yAxis_, Qt::AlignLeft);
@@ -63,10 +75,17 @@ void LapChartView::Show(LapChartPoints points) {
   }
 
   const bool any = !points_.points.empty();
-  xAxis_->setRange(any ? points_.firstRow - 0.5 : 0, any ? points_.lastRow + 0.5 : 10);
+  // The range reaches half a lap beyond the first and last laps; the marks stay on whole laps.
+  const double first = any ? points_.firstRow - 0.5 : 0, last = any ? points_.lastRow + 0.5 : 10;
+  xAxis_->setRange(first, last);
+  xAxis_->setTickAnchor(0);
+  xAxis_->setTickInterval(NiceStep(last - first, 8, 1.0));
   const double top = points_.scaleTopMs > 0 ? points_.scaleTopMs / 1000.0 : 120.0;
   const double bottom = any ? std::floor(fastest / 1000.0 * 0.9) : 0.0;
-  yAxis_->setRange(bottom, std::max(top * 1.03, bottom + 1));
+  const double ceiling = std::max(top * 1.03, bottom + 1);
+  yAxis_->setRange(bottom, ceiling);
+  yAxis_->setTickAnchor(0);
+  yAxis_->setTickInterval(NiceStep(ceiling - bottom, 6, 0.1));
 
   QList<QPointF> median;
   if (any && points_.medianMs > 0)

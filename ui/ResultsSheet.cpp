@@ -103,10 +103,10 @@ class PageFlow {
                             StintTableTexts::Colour(colour));
           left += swatch;
         }
-        const bool leftAligned = c == 0 || (columns > 2 && c == columns - 1 && !header);
+        const bool text = std::find(table.textColumns.begin(), table.textColumns.end(), c) !=
+                          table.textColumns.end();
         const QRectF cell(left, at, x + widths[c] - left, line_);
-        painter_.drawText(cell, (leftAligned || header ? Qt::AlignLeft : Qt::AlignRight) |
-                                    Qt::AlignVCenter,
+        painter_.drawText(cell, (text ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
                           metrics.elidedText(cells[c], Qt::ElideRight, cell.width()));
         x += widths[c] + spacing;
       }
@@ -167,6 +167,10 @@ ResultsSheet ResultsSheet::Of(const LapTable& table, const std::vector<DriverFig
                            QStringLiteral("Best"),   QStringLiteral("Average"),
                            QStringLiteral("Last"),   QStringLiteral("Gap")};
   const std::vector<DriverTotals>& drivers = book.Drivers(table);
+  sheet.summary.textColumns = {0};
+  sheet.stints.textColumns = {0, 9};
+  sheet.totals.textColumns = {0, 6};
+  sheet.laps.textColumns = {1, 4, 5};
   for (const DriverFigures& f : figures) {
     sheet.summary.rows.push_back({StintTableTexts::DriverName(f.driver), QString::number(f.laps),
                                   Time(f.best), Time(f.average), Time(f.last), Time(f.gap)});

@@ -25,6 +25,7 @@ struct ResultsSheet {
     QStringList headers;
     std::vector<QStringList> rows;
     std::vector<int> colours;  // a driver's colour index per row; empty: no swatches
+    std::vector<int> textColumns;  // written from the left; the others are figures, on the right
   };
 
   QString title;

@@ -19,7 +19,7 @@ ResultsSheetCommand::ResultsSheetCommand(RunSession& session, Messages& messages
     : QObject(parent), session_(session), messages_(messages), notices_(notices), parent_(parent) {}
 
 void ResultsSheetCommand::Run() {
-  QFileDialog dialog(parent_, QStringLiteral("Results Sheet (PDF)"));
+  QFileDialog dialog(parent_, QStringLiteral("Results Sheet"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));

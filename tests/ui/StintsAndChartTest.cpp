@@ -118,8 +118,13 @@ class StintsAndChartTest : public QObject, test::WindowFixture {
     DriveThreeStints();
     Item("stints")->trigger();
     QTRY_COMPARE(QApplication::activeWindow(), Stints());
+    // Wherever the keys are in the window: here a cell clicked in the totals.
+    QTableWidget* totals = Stints()->TotalsTable();
+    QTest::mouseClick(totals->viewport(), Qt::LeftButton, {},
+                      totals->visualRect(totals->model()->index(0, 1)).center());
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(Stints(), Qt::Key_C, Qt::ControlModifier);
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Stints();
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     QCOMPARE(lines.at(0), QStringLiteral("Driver\tFrom\tTo\tLaps\tDrive time\tBest\tAverage\tPit lap\t"
                                          "Pit time\tRules"));
