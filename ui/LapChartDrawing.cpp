@@ -42,7 +42,8 @@ void DrawLapChart(QPainter& painter, const QRectF& area, const LapChartPoints& p
   for (const auto& p : points.points) fastest = std::min(fastest, p.ms);
   const double xMin = points.firstRow - 0.5, xMax = points.lastRow + 0.5;
   const double yMin = std::floor(fastest / 1000.0 * 0.9);
-  const double yMax = std::max(points.scaleTopMs / 1000.0 * 1.03, yMin + 1);
+  const double top = points.scaleTopMs / 1000.0;
+  const double yMax = top + std::max((top - yMin) * 0.04, 0.01);
   const auto X = [&](double row) {
     return plot.left() + (row - xMin) / (xMax - xMin) * plot.width();
   };
@@ -62,12 +63,14 @@ void DrawLapChart(QPainter& painter, const QRectF& area, const LapChartPoints& p
   // The scales.
   const QPen grid(QColor(0xD0, 0xD0, 0xD0), 0);
   const double yStep = NiceStep(yMax - yMin, 6);
+  // As many decimals as the step needs for its marks to differ.
+  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(yStep) + 1e-9)));
   for (double y = std::ceil(yMin / yStep) * yStep; y <= yMax; y += yStep) {
     painter.setPen(grid);
     painter.drawLine(QPointF(plot.left(), Y(y)), QPointF(plot.right(), Y(y)));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(area.left(), Y(y) - line / 2, plot.left() - area.left() - line / 3, line),
-                     Qt::AlignRight | Qt::AlignVCenter, QString::number(y, 'f', yStep < 1 ? 1 : 0));
+                     Qt::AlignRight | Qt::AlignVCenter, QString::number(y, 'f', decimals));
   }
   const double xStep = std::max(1.0, NiceStep(xMax - xMin, 10));
   for (double x = std::ceil(std::max(xMin, 0.0) / xStep) * xStep; x <= xMax; x += xStep) {

@@ -82,7 +82,8 @@ void LapChartView::Show(LapChartPoints points) {
   xAxis_->setTickInterval(NiceStep(last - first, 8, 1.0));
   const double top = points_.scaleTopMs > 0 ? points_.scaleTopMs / 1000.0 : 120.0;
   const double bottom = any ? std::floor(fastest / 1000.0 * 0.9) : 0.0;
-  const double ceiling = std::max(top * 1.03, bottom + 1);
+  // A little room above the scale's top for the marks of the laps that sit on it.
+  const double ceiling = top + std::max((top - bottom) * 0.04, 0.01);
   yAxis_->setRange(bottom, ceiling);
   yAxis_->setTickAnchor(0);
   yAxis_->setTickInterval(NiceStep(ceiling - bottom, 6, 0.1));
