@@ -6,6 +6,7 @@
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/bench/lap_chart_bench
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -67,6 +68,7 @@ void BM_ChartAddsALap(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     chart.view.Show(before);
+    QCoreApplication::processEvents();  // the window's loop runs between two laps
     state.ResumeTiming();
     chart.view.Show(LapChartPoints::From(table, book.Stints(table)));
   }
@@ -87,6 +89,7 @@ void BM_ChartShowsALap(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     chart.view.Show(before);
+    QCoreApplication::processEvents();
     LapChartPoints after = full;
     state.ResumeTiming();
     chart.view.Show(std::move(after));

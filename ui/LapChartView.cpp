@@ -30,6 +30,19 @@ double NiceStep(double span, int wanted, double least) {
   return 10 * power;
 }
 
+// An axis lays out its marks at each change: a wider range under the old, finer step (or a finer
+// step over the old, wider range) would make thousands of them on the way. The step goes first
+// when it grows, the range first when the step shrinks.
+void SetScale(QValueAxis* axis, double min, double max, double step) {
+  if (step >= axis->tickInterval()) {
+    axis->setTickInterval(step);
+    axis->setRange(min, max);
+  } else {
+    axis->setRange(min, max);
+    axis->setTickInterval(step);
+  }
+}
+
 }  // namespace
 
 LapChartView::LapChartView(QWidget* parent) : QChartView(new QChart, parent) {
@@ -46,10 +59,12 @@ LapChartView::LapChartView(QWidget* parent) : QChartView(new QChart, parent) {
   xAxis_ = new QValueAxis;
   xAxis_->setLabelFormat(QStringLiteral("%.0f"));
   xAxis_->setTickType(QValueAxis::TicksDynamic);
+  xAxis_->setTickAnchor(0);
   xAxis_->setTitleText(QStringLiteral("Lap"));
   yAxis_ = new QValueAxis;
   yAxis_->setLabelFormat(QStringLiteral("%.1f"));
   yAxis_->setTickType(QValueAxis::TicksDynamic);
+  yAxis_->setTickAnchor(0);
   yAxis_->setTitleText(QStringLiteral("Lap time (s)"));
   c->addAxis(xAxis_, Qt::AlignBottom);
   c->addAxis(yAxis_, Qt::AlignLeft);
@@ -77,16 +92,12 @@ void LapChartView::Show(LapChartPoints points) {
   const bool any = !points_.points.empty();
   // The range reaches half a lap beyond the first and last laps; the marks stay on whole laps.
   const double first = any ? points_.firstRow - 0.5 : 0, last = any ? points_.lastRow + 0.5 : 10;
-  xAxis_->setRange(first, last);
-  xAxis_->setTickAnchor(0);
-  xAxis_->setTickInterval(NiceStep(last - first, 8, 1.0));
+  SetScale(xAxis_, first, last, NiceStep(last - first, 8, 1.0));
   const double top = points_.scaleTopMs > 0 ? points_.scaleTopMs / 1000.0 : 120.0;
   const double bottom = any ? std::floor(fastest / 1000.0 * 0.9) : 0.0;
   // A little room above the scale's top for the marks of the laps that sit on it.
   const double ceiling = top + std::max((top - bottom) * 0.04, 0.01);
-  yAxis_->setRange(bottom, ceiling);
-  yAxis_->setTickAnchor(0);
-  yAxis_->setTickInterval(NiceStep(ceiling - bottom, 6, 0.1));
+  SetScale(yAxis_, bottom, ceiling, NiceStep(ceiling - bottom, 6, 0.1));
 
   QList<QPointF> median;
   if (any && points_.medianMs > 0)
