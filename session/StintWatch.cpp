@@ -33,6 +33,11 @@ CurrentStint StintWatch::Current() {
                        stopwatch_.CurrentDriver());
 }
 
+int64_t StintWatch::CurrentRunningMs() {
+  const CurrentStint current = Current();
+  return current.running ? current.RunningMs(runMs_()) : 0;
+}
+
 void StintWatch::Tick() {
   const CurrentStint current = Current();
   const int64_t runMs = current.running ? runMs_() : 0;

@@ -35,6 +35,8 @@ class StintWatch : public QObject {
   // The stints, the drivers' totals and the current stint, for whoever shows them.
   StintBook& Book() { return book_; }
   CurrentStint Current();
+  // The current stint's running time now, as the read-outs beside it show it; 0 when none runs.
+  int64_t CurrentRunningMs();
 
   // The display tick: says what fell due.
   void Tick();

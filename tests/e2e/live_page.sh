@@ -18,6 +18,8 @@ e2e_write_cfg 0 "$E2E_WORK/"
 # Loopback only, on a port of its own; the key as a racer's bookmark would keep it.
 key=e2eKey0123456789abcdef
 e2e_live_on "$key"
+# A maximum stint, as a team sets its race's rule: the page shows it beside the stint's clock.
+printf '[Stints]\nMaxStintMinutes=45\n' >>"$E2E_WORK/corvalen.ini"
 port=$E2E_LIVE_PORT
 e2e_start_app
 win=$(e2e_main_window) || exit 1
@@ -59,7 +61,8 @@ ask fits 390 844 >/dev/null
 ask fits 1920 1080 >/dev/null
 # The stints as the pit wall follows them: the current one with its clock, the stint table
 # newest first, and the chart of the latest laps with each driver's colour.
-ask stint Wolfeschlegelsteinhausenbergerdorff >/dev/null
+stint=$(ask stint Wolfeschlegelsteinhausenbergerdorff)
+[[ $stint == *"1 lap"*"maximum 45:00" ]] || e2e_fail "the page's current stint: $stint"
 stints=$(ask stints 3)
 [ "$stints" = "ok Wolfeschlegelsteinhausenbergerdorff|Bob|Ann" ] || e2e_fail "the page's stints: $stints"
 colours=$(ask chart 5)

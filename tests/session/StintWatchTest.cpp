@@ -107,7 +107,10 @@ TEST_F(StintWatchTest, AnEnduranceRun) {
   watch.LoadRules();
   StartRun("Ann");
   DriveUntil(40 * 61);  // Ann's 40 laps
+  EXPECT_EQ(watch.CurrentRunningMs(), RunMs()) << "Ann's stint began with the run";
   sw.SetCurrentDriver("Bob");
+  host.tick += 100;
+  EXPECT_EQ(watch.CurrentRunningMs(), 100) << "Bob's began with the lap now running";
   DriveUntil(87 * 61);  // Bob's 47 laps
   sw.SetCurrentDriver("Cy");
   DriveUntil(2 * 3600);
@@ -132,6 +135,7 @@ TEST_F(StintWatchTest, AStopAndARestartBeginAnotherStint) {
   sw.Stop();
   host.tick += 600000;  // ten minutes stopped: no notice, no running time
   watch.Tick();
+  EXPECT_EQ(watch.CurrentRunningMs(), 0);
   sw.LapCapture(host.tick);  // the restart
   nextLapMs = RunMs() + 61000;
   DriveUntil(6 * 60 + 5 * 60 + 30);
