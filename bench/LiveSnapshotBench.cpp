@@ -5,6 +5,7 @@
 
 #include "bench/BenchRun.h"
 #include "core/LapStats.h"
+#include "core/StintBook.h"
 #include "live/LiveSnapshot.h"
 
 namespace corvalen {
@@ -26,11 +27,12 @@ void BM_LiveSnapshot(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(run.sw));
 }
 // As the program builds it: the drivers' figures are the ones the window already worked out
-// for the same change of the table.
+// for the same change of the table, and the stints come from a book that follows the table.
 void BM_LiveSnapshotSharingFigures(benchmark::State& state) {
   FilledRun run(state);
   const std::vector<DriverFigures> figures = SummarizeDrivers(run.sw.Table());
-  for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(run.sw, figures));
+  StintBook stints;
+  for (auto _ : state) benchmark::DoNotOptimize(LiveSnapshot(run.sw, figures, stints));
 }
 BENCHMARK(BM_LiveSnapshot)
     ->Arg(100)

@@ -33,6 +33,11 @@ struct LapChartPoints {
   int firstRow = 0, lastRow = 0;     // the x range
 
   static LapChartPoints From(const LapTable& table, const std::vector<Stint>& stints);
+  // The latest `count` counted laps alone (a small chart of the run's end): the drivers and
+  // their indices as in the whole chart, the bands of the stints they are in, the median and
+  // the scale of those laps; no best marks, since the run's best may lie before them. Goes
+  // back from the end of the table only as far as those laps.
+  static LapChartPoints Latest(const LapTable& table, const std::vector<Stint>& stints, int count);
 };
 
 // The colour of the driver at `index` in `drivers`, the same wherever a driver is shown (the

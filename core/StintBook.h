@@ -72,13 +72,38 @@ class StintBook {
   CurrentStint Current(const LapTable& table, bool running, const std::string& currentDriver);
 
  private:
+  // What a stint's figures are worked out from, kept beside it so that a new lap adds to them.
+  struct Sums {
+    int64_t figureSum = 0;  // the laps its best and average come from
+    int figureLaps = 0;
+    int64_t startSplitMs = 0;  // the run's time when its first lap began
+  };
+  // One driver's stints added up, in the order the drivers first drove.
+  struct DriverSums {
+    DriverTotals totals;
+    int64_t figureSum = 0;
+    int figureLaps = 0;
+  };
+
   void Follow(const LapTable& table);
+  // Drops the stints from `from` on; returns the row to go on from.
+  int DropFrom(int from);
+  void Take(const LapTable& table, int row);
+  void MarkOverMaximum(Stint& stint) const;
+  void AddTo(std::vector<DriverSums>& drivers, std::size_t stint) const;
+  void RecountClosedDrivers();
+  void PublishDrivers();
 
   StintRules rules_;
   bool known_ = false;
   uint64_t rowsRevision_ = 0;
   std::vector<Stint> stints_;
+  std::vector<Sums> sums_;
+  bool lastOpen_ = false;  // the last stint can still go on: no stop or restart after it
+  // Every stint's driver but the last one's, added up: a lap changes the last stint only.
+  std::vector<DriverSums> closedDrivers_;
   std::vector<DriverTotals> drivers_;
+  bool driversKnown_ = false;
 };
 
 }  // namespace corvalen

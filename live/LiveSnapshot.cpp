@@ -3,9 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
+#include <climits>
 
 #include "text/LocalText.h"
+#include "core/LapChartPoints.h"
 #include "core/LapStats.h"
+#include "core/StintBook.h"
 #include "core/Stopwatch.h"
 #include "core/TimeText.h"
 
@@ -67,6 +71,50 @@ QJsonArray LatestRows(const LapTable& table, const BestLaps& best, int count) {
   return rows;
 }
 
+QString ColourText(uint32_t rgb) {
+  return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0'));
+}
+
+QJsonArray StintsOf(const std::vector<Stint>& stints) {
+  QJsonArray out;
+  for (auto s = stints.rbegin(); s != stints.rend() && out.size() < kLiveLatestStints; ++s) {
+    QJsonObject stint{{QStringLiteral("driver"), Local(s->driver)},
+                      {QStringLiteral("first"), s->firstRow},
+                      {QStringLiteral("last"), s->lastRow},
+                      {QStringLiteral("laps"), s->laps},
+                      {QStringLiteral("drive"), Local(FormatDuration(static_cast<int32_t>(
+                                                    std::min<int64_t>(s->driveMs, INT32_MAX))))},
+                      {QStringLiteral("best"), Local(FormatDuration(s->best))},
+                      {QStringLiteral("average"), Local(FormatDuration(s->average))}};
+    if (s->pitRow >= 0) stint.insert(QStringLiteral("pit"), Local(FormatDuration(s->pitMs)));
+    if (s->overMaximum) stint.insert(QStringLiteral("over"), true);
+    out.append(stint);
+  }
+  return out;
+}
+
+// The latest laps as points: [lap, ms, driver index, 1 when above the scale].
+QJsonObject ChartOf(const LapChartPoints& chart) {
+  QJsonArray drivers;
+  QJsonArray colours;
+  for (std::size_t i = 0; i < chart.drivers.size(); ++i) {
+    drivers.append(Local(chart.drivers[i]));
+    colours.append(ColourText(DriverColour(static_cast<int>(i))));
+  }
+  QJsonArray points;
+  for (const LapChartPoints::Point& p : chart.points)
+    points.append(QJsonArray{p.row, p.ms, p.driverIndex, p.aboveScale ? 1 : 0});
+  QJsonArray bands;
+  for (const LapChartPoints::Band& b : chart.bands)
+    bands.append(QJsonArray{b.firstRow, b.lastRow, b.driverIndex});
+  return QJsonObject{{QStringLiteral("drivers"), drivers},
+                     {QStringLiteral("colours"), colours},
+                     {QStringLiteral("points"), points},
+                     {QStringLiteral("bands"), bands},
+                     {QStringLiteral("median"), chart.medianMs},
+                     {QStringLiteral("top"), chart.scaleTopMs}};
+}
+
 }  // namespace
 
 QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows) {
@@ -75,6 +123,12 @@ QByteArray LiveSnapshot(const Stopwatch& watch, int latestRows) {
 
 QByteArray LiveSnapshot(const Stopwatch& watch, const std::vector<DriverFigures>& figures,
                         int latestRows) {
+  StintBook stints;
+  return LiveSnapshot(watch, figures, stints, latestRows);
+}
+
+QByteArray LiveSnapshot(const Stopwatch& watch, const std::vector<DriverFigures>& figures,
+                        StintBook& stintBook, int latestRows) {
   const LapTable& table = watch.Table();
   const BestLaps best = FindBestLaps(figures);
 
@@ -97,6 +151,20 @@ QByteArray LiveSnapshot(const Stopwatch& watch, const std::vector<DriverFigures>
   if (const int last = LastCountedRow(table); last >= 0)
     run.insert(QStringLiteral("last"), LapOf(table, last));
   if (best.overall >= 0) run.insert(QStringLiteral("best"), LapOf(table, best.overall));
+
+  const std::vector<Stint>& stints = stintBook.Stints(table);
+  run.insert(QStringLiteral("stints"), StintsOf(stints));
+  run.insert(QStringLiteral("chart"),
+             ChartOf(LapChartPoints::Latest(table, stints, kLiveChartLaps)));
+  const CurrentStint current =
+      stintBook.Current(table, watch.State() == RunState::Running, watch.CurrentDriver());
+  if (current.running)
+    run.insert(QStringLiteral("stint"),
+               QJsonObject{{QStringLiteral("driver"), Local(current.driver)},
+                           {QStringLiteral("laps"), current.laps},
+                           {QStringLiteral("start"), static_cast<qint64>(current.startSplitMs)}});
+  if (stintBook.Rules().maxStintMs > 0)
+    run.insert(QStringLiteral("maxStint"), static_cast<qint64>(stintBook.Rules().maxStintMs));
   return QJsonDocument(run).toJson(QJsonDocument::Compact);
 }
 

@@ -12,6 +12,8 @@ corvalen_packages=(
   libfontconfig-dev  # the fonts Qt reads, loaded beside the start (FontWarmUp)
   qt6-declarative-dev  # Qt6TextToSpeech's CMake package needs its QmlIntegration
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev  # live timing: the page, its updates, the QR code
+  qt6-charts-dev  # the lap chart window
+  poppler-utils  # the results sheet's tests read its text (pdftotext) and look at its pages (pdftoppm)
   chromium  # the live timing page's tests run it headless
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool xclip x11-utils imagemagick

@@ -1,6 +1,7 @@
 #include "session/LiveTiming.h"
 
 #include "session/RunSession.h"
+#include "session/StintRulesSetting.h"
 #include "core/TickCount.h"
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
@@ -44,6 +45,7 @@ void LiveTiming::OnWorker(std::function<void(Worker&)> job) {
 
 void LiveTiming::Restore() {
   settings_ = LiveTimingSettings::Load(session_.CurrentSettings().ProgramFolder);
+  stints_.SetRules(LoadStintRules(session_.CurrentSettings().ProgramFolder));
   if (settings_.on) TurnOn(true);
   emit StateChanged();
 }
@@ -139,8 +141,14 @@ void LiveTiming::Feed() {
   Publish();
 }
 
+void LiveTiming::SetStintRules(const StintRules& rules) {
+  if (rules == stints_.Rules()) return;
+  stints_.SetRules(rules);
+  if (settings_.on && session_.StartedUp()) Publish();
+}
+
 void LiveTiming::Publish() {
-  QByteArray snapshot = LiveSnapshot(session_.Watch(), session_.DriverFiguresNow());
+  QByteArray snapshot = LiveSnapshot(session_.Watch(), session_.DriverFiguresNow(), stints_);
   if (snapshot == sent_) return;  // nothing a page shows has changed
   sent_ = snapshot;
   OnWorker([snapshot = std::move(snapshot)](Worker& w) {

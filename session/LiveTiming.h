@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/StintBook.h"
 #include "live/LiveTimingKit.h"
 #include "session/LiveTimingSettings.h"
 
@@ -47,6 +48,9 @@ class LiveTiming : public QObject {
   QString Address() const;
   // What serves the page; it has the address's QR code too.
   LiveTimingKit* Kit() const { return kit_; }
+  // The stint rules the page marks stints by and shows the maximum of: read from
+  // "corvalen.ini" by Restore, and given again whenever they change.
+  void SetStintRules(const StintRules& rules);
 
  signals:
   // On or off, listening, the address or the viewer count changed.
@@ -66,6 +70,7 @@ class LiveTiming : public QObject {
   quint16 port_ = 0;
   QString problem_;
   int viewers_ = 0;
+  StintBook stints_;  // follows the run's table lap by lap
   // What was sent last, and what it was built from, so an unchanged run is not built again.
   QByteArray sent_;
   struct Seen {

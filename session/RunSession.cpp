@@ -200,6 +200,8 @@ void RunSession::SelectRange(int from, int to) {
 }
 
 void RunSession::FocusRow(int row) {
+  // A view outside the list (the lap chart) may still show a row a delete took away.
+  if (row < 0 || row >= sw_.Table().Count()) return;
   selection_.FocusRow(row);
   SelectionMoved();
 }

@@ -36,6 +36,8 @@ void CommandMap::BuildMenus(QMainWindow* window, const Commands& c) {
   Add(file, QStringLiteral("Open Run(&O)..."), c.openRun)->setObjectName(QStringLiteral("openRun"));
   Add(file, QStringLiteral("Save(&S)"), c.save);
   Add(file, QStringLiteral("Export CSV(&E)..."), c.exportCsv);
+  Add(file, QStringLiteral("Results Sheet (PDF)(&R)..."), c.resultsSheet)
+      ->setObjectName(QStringLiteral("resultsSheet"));
   file->addSeparator();
   Add(file, QStringLiteral("Quit(&X)"), c.quit);
 
@@ -52,6 +54,10 @@ void CommandMap::BuildMenus(QMainWindow* window, const Commands& c) {
   view->setToolTipsVisible(true);
   driverSummary_ = AddToggle(view, QStringLiteral("Driver Summary(&D)"), c.driverSummary);
   driverSummary_->setObjectName(QStringLiteral("driverSummary"));
+  stints_ = AddToggle(view, QStringLiteral("Stints(&T)"), c.stints);
+  stints_->setObjectName(QStringLiteral("stints"));
+  lapChart_ = AddToggle(view, QStringLiteral("Lap Chart(&C)"), c.lapChart);
+  lapChart_->setObjectName(QStringLiteral("lapChart"));
   speakLapTimes_ = AddToggle(view, QStringLiteral("Speak Lap Times(&S)"), c.speakLapTimes);
   speakLapTimes_->setObjectName(QStringLiteral("speakLapTimes"));
   liveTiming_ = AddToggle(view, QStringLiteral("Live Timing(&L)"), c.liveTiming);

@@ -15,10 +15,10 @@ namespace corvalen {
 
 // What each command of the menus, the tool bar and the list's popup menu runs.
 struct Commands {
-  std::function<void()> newRun, openRun, save, exportCsv, quit;
+  std::function<void()> newRun, openRun, save, exportCsv, resultsSheet, quit;
   std::function<void()> copy, selectAll, insertLine, deleteLines, properties;
   std::function<void()> start, stop, clear, about;
-  std::function<void(bool)> driverSummary, speakLapTimes, liveTiming;
+  std::function<void(bool)> driverSummary, stints, lapChart, speakLapTimes, liveTiming;
 };
 
 // The window's command map: the menu bar, the tool bar and the list's popup menu. Tool bar
@@ -34,6 +34,8 @@ class CommandMap : public QObject {
   QToolBar* ToolBar() const { return toolBar_; }
   QMenu* ListMenu() const { return listMenu_; }
   QAction* DriverSummaryItem() const { return driverSummary_; }
+  QAction* StintsItem() const { return stints_; }
+  QAction* LapChartItem() const { return lapChart_; }
   QAction* SpeakItem() const { return speakLapTimes_; }
   QAction* LiveTimingItem() const { return liveTiming_; }
 
@@ -51,6 +53,8 @@ class CommandMap : public QObject {
   QAction* stopPopupItem_ = nullptr;
   QAction* clearPopupItem_ = nullptr;
   QAction* driverSummary_ = nullptr;
+  QAction* stints_ = nullptr;
+  QAction* lapChart_ = nullptr;
   QAction* speakLapTimes_ = nullptr;
   QAction* liveTiming_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui/DataEditPanel.h"
 #include "ui/DriverSummary.h"
 #include "ui/FileChoice.h"
+#include "ui/LapChartWindow.h"
 #include "ui/LapListHeader.h"
 #include "ui/LiveTimingWindow.h"
 #include "ui/NoticeBar.h"
@@ -30,8 +31,11 @@
 #include "ui/QuitWaitDialog.h"
 #include "ui/ReadOut.h"
 #include "ui/ResetQuestion.h"
+#include "ui/ResultsSheetCommand.h"
+#include "ui/StintsWindow.h"
 #include "ui/ResumeQuestion.h"
 #include "session/SerialDeviceChoices.h"
+#include "session/StintRulesSetting.h"
 #include "ui/WindowLook.h"
 #include "core/EventTick.h"
 #include "core/LapStats.h"
@@ -76,6 +80,14 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
       resetQuestion_([this] { return new ResetQuestion(this); }),
       summary_(
           [this] { return new DriverSummary(session_, commands_->DriverSummaryItem(), this); }),
+      stints_([this] {
+        auto* window = new StintsWindow(session_, commands_->StintsItem(), this);
+        window->SetRules(stintRules_);
+        return window;
+      }),
+      lapChart_([this] {
+        return new LapChartWindow(session_, commands_->LapChartItem(), messages_, this);
+      }),
       aboutBox_([this] { return new AboutBox(this); }),
       openRun_([this] { return new OpenRunDialog(session_, this); }) {
   session_.SetUi(this);
@@ -84,6 +96,8 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
   setFont(WindowFont(12));
   BuildWindow();
   liveWindow_ = new LiveTimingWindow(live_, this);
+  resultsSheet_ =
+      new ResultsSheetCommand(session_, messages_, static_cast<NoticeBar*>(statusBar()), this);
 
   commands_->SpeakItem()->setEnabled(false);  // until the probe after the first showing
   connect(&session_, &RunSession::Changed, this, &MainWindow::Sync);
@@ -170,6 +184,7 @@ Commands MainWindow::CommandsOfTheWindow() {
       .openRun = [this] { openRun_->Choose(); },
       .save = [this] { Save(); },
       .exportCsv = [this] { ExportCsv(); },
+      .resultsSheet = [this] { resultsSheet_->Run(); },
       .quit = [this] { close(); },
       .copy = [this] { Copy(); },
       .selectAll = [s] { s->SelectAll(); },
@@ -181,6 +196,8 @@ Commands MainWindow::CommandsOfTheWindow() {
       .clear = [s] { s->Clear(); },
       .about = [this] { aboutBox_->exec(); },
       .driverSummary = [this](bool shown) { summary_->ShowByRacer(shown); },
+      .stints = [this](bool shown) { stints_->ShowByRacer(shown); },
+      .lapChart = [this](bool shown) { lapChart_->ShowByRacer(shown); },
       .speakLapTimes = [s](bool on) { s->SpeakLapTimes(on); },
       .liveTiming = [this](bool on) { liveWindow_->TurnOn(on); },
   };
@@ -207,6 +224,11 @@ void MainWindow::OpenToolWindows() {
   speechProbeWanted_ = true;
   if (windowHandle() && windowHandle()->isExposed()) ProbeSpeechSoon();
   if (session_.View().driverSummary) summary_->Restore();
+  const std::string& folder = session_.CurrentSettings().ProgramFolder;
+  stintRules_ = LoadStintRules(folder);
+  ApplyStintRules();
+  if (ToolWindowPlace::Load(folder, StintsWindow::kName).shown) stints_->RestoreIfKept();
+  if (ToolWindowPlace::Load(folder, LapChartWindow::kName).shown) lapChart_->RestoreIfKept();
   liveWindow_->Restore(commands_->LiveTimingItem());
 }
 
@@ -331,9 +353,20 @@ void MainWindow::Copy() {
 }
 
 void MainWindow::EditProperties() {
-  if (const auto chosen = properties_->Edit(session_.CurrentSettings()))
-    session_.ApplySettings(*chosen, properties_->LapDataFileTaken(),
-                           properties_->PortDevicesTaken());
+  properties_->SetStintRules(stintRules_);
+  const auto chosen = properties_->Edit(session_.CurrentSettings());
+  if (!chosen) return;
+  session_.ApplySettings(*chosen, properties_->LapDataFileTaken(), properties_->PortDevicesTaken());
+  if (properties_->StintRulesTaken() != stintRules_) {
+    stintRules_ = properties_->StintRulesTaken();
+    SaveStintRules(session_.CurrentSettings().ProgramFolder, stintRules_);
+    ApplyStintRules();
+  }
+}
+
+void MainWindow::ApplyStintRules() {
+  if (StintsWindow* window = stints_.IfMade()) window->SetRules(stintRules_);
+  resultsSheet_->SetRules(stintRules_);
 }
 
 void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {

@@ -8,6 +8,7 @@
 #include "session/RunSession.h"
 #include "session/Speaker.h"
 #include "session/TickingMessages.h"
+#include "core/StintBook.h"
 
 class QFrame;
 class QKeyEvent;
@@ -22,12 +23,15 @@ class CommandMap;
 struct Commands;
 class DataEditPanel;
 class DriverSummary;
+class LapChartWindow;
 class LapListHeader;
 class LapListView;
 class LiveTimingWindow;
 class OpenRunDialog;
 class PropertiesDialog;
 class ResetQuestion;
+class ResultsSheetCommand;
+class StintsWindow;
 
 // The main window. It shows the run its session holds and turns the racer's keys,
 // clicks and commands into stamped session calls; every rule of the run lives in the session,
@@ -72,6 +76,8 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void ExportCsv();
   void Copy();
   void EditProperties();
+  // The race's stint rules to the windows that mark them.
+  void ApplyStintRules();
   void TakeLapAt(std::optional<uint64_t> stamp);
   bool KeyDown(QKeyEvent* event);
   void KeyUp(QKeyEvent* event);
@@ -102,9 +108,13 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   QPushButton* lapButton_ = nullptr;  // LAP
   CommandMap* commands_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
+  ResultsSheetCommand* resultsSheet_ = nullptr;
+  StintRules stintRules_;  // as "corvalen.ini" keeps them, read once the start-up is done
   MadeWhenNeeded<PropertiesDialog> properties_;
   MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
   MadeWhenNeeded<DriverSummary> summary_;
+  MadeWhenNeeded<StintsWindow> stints_;
+  MadeWhenNeeded<LapChartWindow> lapChart_;
   MadeWhenNeeded<AboutBox> aboutBox_;
   MadeWhenNeeded<OpenRunDialog> openRun_;
 };

@@ -29,6 +29,8 @@ namespace {
 
 // What a radio button's check mark and its gap take of the button's width.
 constexpr int kIndicatorRoom = 22;
+// The stint rules reach 100 hours at most, as "corvalen.ini" keeps them.
+constexpr int kLongestStintRuleMinutes = 100 * 60;
 // The width each port's column gives to its device path on the "Com" page.
 constexpr int kDeviceColumn = 74;
 
@@ -48,6 +50,7 @@ PropertiesDialog::PropertiesDialog(RunView run, Messages& messages, QWidget* par
   tabs->addTab(BuildSoundPage(), QStringLiteral("Sound"));
   tabs->addTab(BuildFontPage(), QStringLiteral("Font"));
   tabs->addTab(BuildComPage(), QStringLiteral("Com"));
+  tabs->addTab(BuildStintsPage(), QStringLiteral("Stints"));
 
   okButton = new QPushButton(QStringLiteral("OK"), this);
   okButton->setGeometry(272, 312, 75, 25);
@@ -151,6 +154,28 @@ QWidget* PropertiesDialog::BuildFontPage() {
   selectFont = new QPushButton(QStringLiteral("Select"), box);
   selectFont->setGeometry(336, 23, 57, 24);
   connect(selectFont, &QPushButton::clicked, this, &PropertiesDialog::SelectFont);
+  return page;
+}
+
+QWidget* PropertiesDialog::BuildStintsPage() {
+  auto* page = new QWidget;
+  auto* box = new QGroupBox(QStringLiteral("Stint Rules"), page);
+  box->setGeometry(8, 8, 401, 124);
+  const auto minutes = [box](int y) {
+    auto* field = new QDoubleSpinBox(box);
+    field->setGeometry(200, y, 100, 24);
+    field->setDecimals(1);
+    field->setRange(0.0, kLongestStintRuleMinutes);
+    field->setSuffix(QStringLiteral(" min"));
+    field->setSpecialValueText(QStringLiteral("Off"));
+    return field;
+  };
+  MakeLabel(box, QStringLiteral("Maximum stint"), 15, 8, 28, 186);
+  maxStint = minutes(24);
+  MakeLabel(box, QStringLiteral("Minimum drive time"), 15, 8, 62, 186);
+  minDrive = minutes(58);
+  auto* note = new QLabel(QStringLiteral("Per driver, over the whole run. Off: no rule."), box);
+  note->setGeometry(8, 92, 385, 22);
   return page;
 }
 
@@ -306,6 +331,11 @@ void PropertiesDialog::Fill() {
   listFontName->setText(Local(settings_.ListFontName));
   autoSave->setChecked(settings_.AutoSave != 0);
   minimumLap->setValue(settings_.MinimumLapMs / 1000.0);
+  maxStint->setValue(stintRules_.maxStintMs / 60000.0);
+  minDrive->setValue(stintRules_.minDriveMs / 60000.0);
+  // A rule written in "corvalen.ini" finer than the field shows stays as it is unless changed.
+  shownStintMinutes_[0] = maxStint->value();
+  shownStintMinutes_[1] = minDrive->value();
   driversFile->setText(Local(settings_.DriversFile));
   commentsFile->setText(Local(settings_.CommentsFile));
 
@@ -443,6 +473,10 @@ void PropertiesDialog::Ok() {
     if (!path.empty() && (!run_.deviceFor || run_.deviceFor(port) != path))
       devicesTaken_[port] = path;
   settings_ = std::move(s);
+  if (maxStint->value() != shownStintMinutes_[0])
+    stintRules_.maxStintMs = std::llround(maxStint->value() * 60000.0);
+  if (minDrive->value() != shownStintMinutes_[1])
+    stintRules_.minDriveMs = std::llround(minDrive->value() * 60000.0);
   done(QDialog::Accepted);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "core/StintBook.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,8 @@ class QRadioButton;
 
 namespace corvalen {
 
-// The properties dialog: every setting on four tab pages. Edit() fills the controls
+// The properties dialog: every setting on five tab pages (the fifth, "Stints", holds the race's
+// stint rules, which live in "corvalen.ini" rather than "lap.cfg"). Edit() fills the controls
 // from the settings it is given and hands the changed settings back on OK; the caller applies
 // them. "Cansel", the window frame and a number that does not convert hand nothing back.
 class PropertiesDialog : public QDialog {
@@ -41,6 +43,9 @@ class PropertiesDialog : public QDialog {
 
   // Runs the dialog on a copy of `current`; the settings OK took, or nothing.
   std::optional<Settings> Edit(const Settings& current);
+  // The stint rules the "Stints" page shows at the next Edit(), and what its OK took.
+  void SetStintRules(const StintRules& rules) { stintRules_ = rules; }
+  const StintRules& StintRulesTaken() const { return stintRules_; }
   // Whether OK took a lap data file name (only one filled in while the watch ran).
   bool LapDataFileTaken() const { return lapDataFileTaken_; }
   // The devices OK took for port names ("COM1", "SW2"), where they differ from "ports.cfg".
@@ -77,6 +82,8 @@ class PropertiesDialog : public QDialog {
   QRadioButton* switchPorts[4] = {};        // "Com Switch": COM1..COM4
   QComboBox* portDevice = nullptr;          // the device of the port checked, picked or typed
   QDoubleSpinBox* minimumLap = nullptr;     // seconds; 0 shows "Off"
+  QDoubleSpinBox* maxStint = nullptr;       // minutes; 0 shows "Off"
+  QDoubleSpinBox* minDrive = nullptr;       // minutes per driver; 0 shows "Off"
   QPushButton* setLapSound = nullptr;
   QPushButton* setAlarmSound = nullptr;
   QPushButton* setDriversFile = nullptr;
@@ -96,12 +103,15 @@ class PropertiesDialog : public QDialog {
   QWidget* BuildSoundPage();
   QWidget* BuildFontPage();
   QWidget* BuildComPage();
+  QWidget* BuildStintsPage();
   void ShowDevice(QLabel* label, const char* port);
   void ChooseFile(QLineEdit* field, bool preset);
   void SelectFont();
   bool TakeInteger(QLineEdit* field, int32_t& into);
 
   Settings settings_;  // what the dialog was filled from; OK's result once taken
+  StintRules stintRules_;  // likewise
+  double shownStintMinutes_[2] = {};  // what Fill put in the "Stints" page's fields
   Messages& messages_;
   RunView run_;
   bool lapDataFilledWhileRunning_ = false;

@@ -53,9 +53,10 @@
     if (run) {
       var total = '00:00:00.000';
       var lap = '00:00:00.000';
+      var ms = null;
       if (run.state === 'running' && offset !== null) {
         var at = stale ? Math.floor(lastHeard + offset) >>> 0 : serverNow();
-        var ms = (at + run.held - run.start) | 0;   // 32-bit tick arithmetic
+        ms = (at + run.held - run.start) | 0;   // 32-bit tick arithmetic
         total = timeText(ms);
         lap = timeText((ms - run.lastSplit) | 0);
       } else if (run.state === 'stopped') {
@@ -64,8 +65,103 @@
       }
       setText('total', total);
       setText('current', lap);
+      stintClock(ms);
     }
     requestAnimationFrame(frame);
+  }
+
+  // The current stint's running time, from the run's time it began at; its colour says how near
+  // the rules' maximum it is.
+  var WARN_BEFORE_MS = 300000;
+  function stintClock(ms) {
+    var stint = run.stint;
+    var box = byId('stintBox');
+    if (!stint || ms === null) { box.hidden = byId('stintWho').hidden = true; return; }
+    box.hidden = byId('stintWho').hidden = false;
+    var driven = Math.max(0, ms - stint.start);
+    setText('stint', timeText(driven));
+    var max = run.maxStint || 0;
+    var state = !max ? '' : driven >= max ? ' over' : driven >= max - WARN_BEFORE_MS ? ' near' : '';
+    if (box.className !== 'readout stint' + state) box.className = 'readout stint' + state;
+  }
+  // "45:00", or "1:30:00" from an hour on, as a race's rules write a stint's length.
+  function lengthText(ms) {
+    var s = Math.floor(ms / 1000);
+    var h = Math.floor(s / 3600);
+    return (h ? h + ':' + pad(Math.floor(s / 60) % 60, 2) : pad(Math.floor(s / 60), 2)) + ':' + pad(s % 60, 2);
+  }
+  function stintWho(run) {
+    var s = run.stint;
+    if (!s) return '';
+    return (s.driver || '(no driver)') + ' \u2013 ' + s.laps + (s.laps === 1 ? ' lap' : ' laps') +
+      (run.maxStint ? ' \u2013 maximum ' + lengthText(run.maxStint) : '');
+  }
+  // Each driver's colour, the same as in the program's stint table and chart.
+  function colourOf(driver) {
+    var chart = run && run.chart;
+    var i = chart ? chart.drivers.indexOf(driver) : -1;
+    return i < 0 ? '' : chart.colours[i];
+  }
+
+  // A small chart of the latest laps: time up, lap across; bands for the stints, the median
+  // dashed, a lap far over it (a pit lap, a stop) as a triangle on the top edge.
+  var SVG = 'http://www.w3.org/2000/svg';
+  var W = 320, H = 150, LEFT = 40, RIGHT = 8, TOP = 10, BOTTOM = 18;
+  function svg(name, attrs, parent) {
+    var e = document.createElementNS(SVG, name);
+    for (var k in attrs) e.setAttribute(k, attrs[k]);
+    parent.appendChild(e);
+    return e;
+  }
+  function label(text, x, y, anchor, parent) {
+    svg('text', { x: x, y: y, 'text-anchor': anchor || 'start' }, parent).textContent = text;
+  }
+  function axisTime(ms) { return shortTime(timeText(Math.round(ms / 100) * 100)).slice(0, -2); }
+  function drawChart(chart, best) {
+    var out = document.createDocumentFragment();
+    var points = chart ? chart.points : [];
+    if (!points.length) {
+      label('No laps yet', W / 2, H / 2, 'middle', out);
+      byId('chart').replaceChildren(out);
+      return;
+    }
+    var first = points[0][0], last = points[points.length - 1][0];
+    var low = chart.top;
+    points.forEach(function (p) { if (!p[3]) low = Math.min(low, p[1]); });
+    var span = Math.max(chart.top - low, 1000);
+    var bottom = Math.max(0, low - span * 0.1), top = chart.top + span * 0.05;
+    var x = function (lap) {
+      return LEFT + (last > first ? (lap - first) / (last - first) : 0.5) * (W - LEFT - RIGHT);
+    };
+    var y = function (ms) {
+      return TOP + (top - Math.min(ms, top)) / (top - bottom) * (H - TOP - BOTTOM);
+    };
+    var half = last > first ? (W - LEFT - RIGHT) / (last - first) / 2 : 8;
+    chart.bands.forEach(function (b) {
+      var x0 = Math.max(LEFT, x(b[0]) - half), x1 = Math.min(W - RIGHT, x(b[1]) + half);
+      svg('rect', { x: x0, y: TOP, width: Math.max(1, x1 - x0), height: H - TOP - BOTTOM,
+        fill: chart.colours[b[2]], 'fill-opacity': 0.1 }, out);
+    });
+    svg('line', { class: 'median', x1: LEFT, x2: W - RIGHT, y1: y(chart.median), y2: y(chart.median) }, out);
+    // The scale's ends and the median, in tenths; an end too near the median gives way to it.
+    var ym = y(chart.median);
+    label(axisTime(chart.median), LEFT - 3, ym + 3, 'end', out);
+    if (ym - TOP > 16) label(axisTime(top), LEFT - 3, TOP + 7, 'end', out);
+    if (H - BOTTOM - ym > 16) label(axisTime(bottom), LEFT - 3, H - BOTTOM, 'end', out);
+    label(String(first), LEFT, H - 5, 'start', out);
+    if (last > first) label(String(last), W - RIGHT, H - 5, 'end', out);
+    svg('polyline', { class: 'trace', points: points.map(function (p) {
+      return x(p[0]).toFixed(1) + ',' + y(p[1]).toFixed(1);
+    }).join(' ') }, out);
+    points.forEach(function (p) {
+      var cx = x(p[0]), cy = y(p[1]), colour = chart.colours[p[2]], mark;
+      if (p[3]) mark = svg('path', { class: 'pt above', d: 'M' + cx + ' ' + (TOP - 4) + 'l4 7h-8z', fill: colour }, out);
+      else mark = svg('circle', { class: 'pt', cx: cx, cy: cy, r: 3, fill: colour }, out);
+      if (best && Number(best.lap) === p[0]) svg('circle', { class: 'runBest', cx: cx, cy: cy, r: 6 }, out);
+      svg('title', {}, mark).textContent = 'Lap ' + p[0] + ' \u2013 ' + (chart.drivers[p[2]] || '(no driver)') +
+        ' \u2013 ' + shortTime(timeText(p[1]));
+    });
+    byId('chart').replaceChildren(out);
   }
 
   // The tables, a column at a time: its heading, its text from the run, and how it fits a
@@ -74,23 +170,34 @@
   function field(name) { return function (item) { return item[name]; }; }
   var TABLES = {
     drivers: { empty: 'No laps yet', columns: [
-      { title: 'Driver', get: function (d) { return d.driver || '(no driver)'; }, text: true },
+      { title: 'Driver', get: function (d) { return d.driver || '(no driver)'; }, text: true, swatch: true },
       { title: 'Laps', get: function (d) { return String(d.laps); } },
       { title: 'Best', get: field('best'), time: true },
       { title: 'Average', get: field('average'), time: true, wide: true },
       { title: 'Last', get: field('last'), time: true },
       { title: 'Gap', get: field('gap'), time: true }
     ] },
+    stints: { empty: 'No stints yet', columns: [
+      { title: 'Driver', get: function (s) { return s.driver || '(no driver)'; }, text: true, swatch: true },
+      { title: 'From\u2013to', get: function (s) { return s.first + '\u2013' + s.last; }, wide: true },
+      { title: 'Laps', get: function (s) { return String(s.laps); } },
+      { title: 'Drive', get: field('drive'), time: true, cls: 'drive' },
+      { title: 'Best', get: field('best'), time: true },
+      { title: 'Average', get: field('average'), time: true, wide: true },
+      { title: 'Pit lap', get: field('pit'), time: true, wide: true }
+    ] },
     laps: { empty: 'No laps yet', columns: [
       { title: 'Lap', get: field('lap') },
       { title: 'Time', get: field('time'), wide: true },
       { title: 'Split Time', get: field('split'), time: true, wide: true },
       { title: 'Lap Time', get: field('lapTime'), time: true },
-      { title: 'Driver', get: field('driver'), text: true },
+      { title: 'Driver', get: field('driver'), text: true, swatch: true },
       { title: 'Comment', get: field('comment'), text: true }
     ] }
   };
-  function classOf(column) { return (column.text ? 'text' : '') + (column.wide ? ' wide' : ''); }
+  function classOf(column) {
+    return (column.text ? 'text' : '') + (column.wide ? ' wide' : '') + (column.cls ? ' ' + column.cls : '');
+  }
   function head(id) {
     var tr = document.createElement('tr');
     TABLES[id].columns.forEach(function (c) {
@@ -107,6 +214,13 @@
     if (text === undefined || text === null) text = '';
     td.textContent = column.time ? shortTime(text) : text;
     if (column.time && td.textContent !== text) td.title = text;
+    var colour = column.swatch && colourOf(item.driver);
+    if (colour) {
+      var swatch = document.createElement('span');
+      swatch.className = 'swatch';
+      swatch.style.background = colour;
+      td.prepend(swatch);
+    }
     td.className = classOf(column);
     row.appendChild(td);
   }
@@ -146,7 +260,12 @@
     setText('best', run.best ? shortTime(run.best.lapTime) : '--:--.---');
     setText('bestWho', who(run.best));
     fill('drivers', run.drivers || []);
+    fill('stints', (run.stints || []).map(function (s) {
+      return Object.assign({ mark: s.over ? 'over' : '' }, s);
+    }));
     fill('laps', run.laps || []);
+    setText('stintWho', stintWho(run));
+    drawChart(run.chart, run.best);
     document.title = (run.last ? shortTime(run.last.lapTime) + ' \u2013 ' : '') + 'Live timing';
   }
 
@@ -262,6 +381,7 @@
   window.addEventListener('pageshow', wakeUp);
 
   head('drivers');
+  head('stints');
   head('laps');
   connect();
   requestAnimationFrame(frame);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The live page in a real headless browser while the real program runs: it shows the laps taken
-# in the program, its driver summary matches the program's, its tables fit a phone and a big
+# in the program, its driver summary matches the program's, the stints and a chart of the latest
+# laps in the drivers' colours, its tables fit a phone and a big
 # screen with three drivers, a machine's page beyond its few places says there are too many
 # viewers, it says so when the server is turned off (the run greyed, its total standing) and shows
 # the run again when it comes back, and a page of an old key is told so.
@@ -17,6 +18,8 @@ e2e_write_cfg 0 "$E2E_WORK/"
 # Loopback only, on a port of its own; the key as a racer's bookmark would keep it.
 key=e2eKey0123456789abcdef
 e2e_live_on "$key"
+# A maximum stint, as a team sets its race's rule: the page shows it beside the stint's clock.
+printf '[Stints]\nMaxStintMinutes=45\n' >>"$E2E_WORK/corvalen.ini"
 port=$E2E_LIVE_PORT
 e2e_start_app
 win=$(e2e_main_window) || exit 1
@@ -56,6 +59,14 @@ sleep 0.3; lap
 ask laps 6 >/dev/null
 ask fits 390 844 >/dev/null
 ask fits 1920 1080 >/dev/null
+# The stints as the pit wall follows them: the current one with its clock, the stint table
+# newest first, and the chart of the latest laps with each driver's colour.
+stint=$(ask stint Wolfeschlegelsteinhausenbergerdorff)
+[[ $stint == *"1 lap"*"maximum 45:00" ]] || e2e_fail "the page's current stint: $stint"
+stints=$(ask stints 3)
+[ "$stints" = "ok Wolfeschlegelsteinhausenbergerdorff|Bob|Ann" ] || e2e_fail "the page's stints: $stints"
+colours=$(ask chart 5)
+[ "$colours" = "ok #0072b2 #0072b2 #d55e00 #d55e00 #009e73" ] || e2e_fail "the chart's points: $colours"
 # One machine has a few viewers' places: its next page is told why it gets nothing.
 crowded=$(ask crowd 4)
 [[ $crowded == *"too many viewers"* ]] || e2e_fail "the fifth page of one machine says: ${crowded#ok }"

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "core/LapStats.h"
+#include "core/StintBook.h"
 #include "core/Stopwatch.h"
 #include "core/TimeText.h"
 #include "live/LiveSnapshot.h"
@@ -133,6 +134,79 @@ TEST_F(LiveSnapshotTest, TheSameRunGivesTheSameBytes) {
   EXPECT_EQ(LiveSnapshot(sw), before);
   Lap(120000, "Ann");
   EXPECT_NE(LiveSnapshot(sw), before);
+}
+
+// The stints as the pit wall follows them: the current one (its clock runs on the phone from the
+// run's time it began at), the stints newest first, the rules' maximum and the small chart.
+TEST_F(LiveSnapshotTest, TheStintsAndTheChartOfTheLatestLaps) {
+  StintBook book;
+  book.SetRules({.maxStintMs = 45 * 60000});
+  auto snapshot = [&] {
+    return QJsonDocument::fromJson(LiveSnapshot(sw, SummarizeDrivers(sw.Table()), book)).object();
+  };
+  Lap(1000, "Ann");    // the start
+  Lap(61000, "Ann");   // 60.000
+  Lap(122000, "Ann");  // 61.000
+  Lap(217000, "Bob");  // 95.000, the pit lap
+  Lap(276000, "Bob");  // 59.000
+  QJsonObject run = snapshot();
+
+  const QJsonObject stint = run.value(QStringLiteral("stint")).toObject();
+  EXPECT_EQ(Text(stint, "driver"), QStringLiteral("Bob"));
+  EXPECT_EQ(stint.value(QStringLiteral("laps")).toInt(), 2);
+  EXPECT_EQ(stint.value(QStringLiteral("start")).toInteger(), 121000);
+  EXPECT_EQ(run.value(QStringLiteral("maxStint")).toInteger(), 45 * 60000);
+
+  const QJsonArray stints = run.value(QStringLiteral("stints")).toArray();
+  ASSERT_EQ(stints.size(), 2);
+  const QJsonObject bob = stints[0].toObject();
+  EXPECT_EQ(Text(bob, "driver"), QStringLiteral("Bob"));
+  EXPECT_EQ(bob.value(QStringLiteral("first")).toInt(), 3);
+  EXPECT_EQ(bob.value(QStringLiteral("last")).toInt(), 4);
+  EXPECT_EQ(Text(bob, "drive"), QStringLiteral("00:02:34.000"));
+  EXPECT_EQ(Text(bob, "best"), QStringLiteral("00:00:59.000"));
+  EXPECT_EQ(Text(bob, "pit"), QStringLiteral("00:01:35.000"));
+  EXPECT_FALSE(bob.contains(QStringLiteral("over")));
+  EXPECT_FALSE(stints[1].toObject().contains(QStringLiteral("pit"))) << "the run's first stint";
+
+  const QJsonObject chart = run.value(QStringLiteral("chart")).toObject();
+  EXPECT_EQ(chart.value(QStringLiteral("drivers")).toArray(),
+            (QJsonArray{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+  EXPECT_EQ(chart.value(QStringLiteral("colours")).toArray(),
+            (QJsonArray{QStringLiteral("#0072b2"), QStringLiteral("#d55e00")}));
+  EXPECT_EQ(chart.value(QStringLiteral("points")).toArray(),
+            (QJsonArray{QJsonArray{1, 60000, 0, 0}, QJsonArray{2, 61000, 0, 0},
+                        QJsonArray{3, 95000, 1, 1}, QJsonArray{4, 59000, 1, 0}}));
+  EXPECT_EQ(chart.value(QStringLiteral("median")).toInt(), 60500);
+
+  // The next driver named: the current stint is theirs from the lap now running.
+  sw.SetCurrentDriver("Cy");
+  EXPECT_EQ(snapshot().value(QStringLiteral("stint")).toObject(),
+            (QJsonObject{{QStringLiteral("driver"), QStringLiteral("Cy")},
+                         {QStringLiteral("laps"), 0},
+                         {QStringLiteral("start"), 275000}}));
+  // Stopped: no stint runs; the stints stay (the Stop lap, cut short, is in none).
+  host.tick = 300000;
+  sw.Stop();
+  run = snapshot();
+  EXPECT_FALSE(run.contains(QStringLiteral("stint")));
+  EXPECT_EQ(run.value(QStringLiteral("stints")).toArray().size(), 2);
+  // No maximum set, none sent.
+  book.SetRules({});
+  EXPECT_FALSE(snapshot().contains(QStringLiteral("maxStint")));
+}
+
+TEST_F(LiveSnapshotTest, OnlyTheLatestStintsAndChartLapsAreSent) {
+  Lap(0, "Ann");
+  for (int i = 1; i <= 45; ++i) Lap(static_cast<uint32_t>(i) * 60000, i % 2 ? "Bob" : "Ann");
+  const QJsonObject run = Snapshot();
+  const QJsonArray stints = run.value(QStringLiteral("stints")).toArray();
+  ASSERT_EQ(stints.size(), kLiveLatestStints);
+  EXPECT_EQ(stints[0].toObject().value(QStringLiteral("first")).toInt(), 45);
+  const QJsonArray points = run.value(QStringLiteral("chart")).toObject().value(
+      QStringLiteral("points")).toArray();
+  ASSERT_EQ(points.size(), kLiveChartLaps);
+  EXPECT_EQ(points[0].toArray()[0].toInt(), 45 - kLiveChartLaps + 1);
 }
 
 TEST_F(LiveSnapshotTest, TheMessageCarriesTheTickItWasSentAt) {

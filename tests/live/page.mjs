@@ -2,7 +2,8 @@
 // Takes one command a line on standard input and answers "ok ..." or "fail ..." on one line, so
 // that the end-to-end script can drive the program and ask what the page shows in between:
 //   open URL | state NAME | laps N | running | summary BASE64 | lost | stale | banner BASE64 | live
-//   | fits W H | crowd N | shot FILE W H light|dark | snap FILE | paint [TIMES] | quit
+//   | fits W H | crowd N | shot FILE W H light|dark | snap FILE | paint [TIMES] | stint DRIVER
+//   | stints N | chart N | quit
 import { createInterface } from 'node:readline';
 import puppeteer from 'puppeteer-core';
 
@@ -57,6 +58,28 @@ const commands = {
     const later = await text('total');
     if (!/^\d\d:\d\d:\d\d\.\d\d\d$/.test(later) || later <= first) return `fail total ${first} then ${later}`;
     return `ok ${first} ${later}`;
+  },
+  // The current stint: its driver named, its clock running on the phone between messages.
+  async stint(driver) {
+    await wait((d) => !document.getElementById('stintBox').hidden &&
+      document.getElementById('stintWho').textContent.startsWith(d), driver);
+    const first = await text('stint');
+    await new Promise((r) => setTimeout(r, 300));
+    const later = await text('stint');
+    if (!/^\d\d:\d\d:\d\d\.\d\d\d$/.test(later) || later <= first) return `fail stint ${first} then ${later}`;
+    return `ok ${await text('stintWho')}`;
+  },
+  // Stints in the stint table, newest first: their drivers.
+  async stints(count) {
+    await wait((n) => document.querySelectorAll('#stints tbody tr:not(:has(td.empty))').length === Number(n), count);
+    const drivers = await page.$$eval('#stints tbody tr', (rows) => rows.map((r) => r.cells[0].textContent));
+    return `ok ${drivers.join('|')}`;
+  },
+  // The chart's points, drawn by the page in its SVG: how many, and each one's colour in lap order.
+  async chart(count) {
+    await wait((n) => document.querySelectorAll('#chart .pt').length === Number(n), count);
+    const fills = await page.$$eval('#chart .pt', (points) => points.map((p) => p.getAttribute('fill')));
+    return `ok ${fills.join(' ')}`;
   },
   async summary(expected) {
     const want = Buffer.from(expected, 'base64').toString('utf8').replace(/\r/g, '').trim();

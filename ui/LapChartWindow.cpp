@@ -1,0 +1,72 @@
+#include "ui/LapChartWindow.h"
+
+#include <QBuffer>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QMenuBar>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/AtomicFile.h"
+#include "core/LapChartPoints.h"
+#include "core/Messages.h"
+#include "session/RunSession.h"
+#include "ui/LapChartView.h"
+#include "ui/WindowLook.h"
+
+namespace corvalen {
+
+LapChartWindow::LapChartWindow(RunSession& session, QAction* item, Messages& messages,
+                               QWidget* parent)
+    : ToolWindow(session, item, kName, parent), messages_(messages) {
+  setWindowTitle(QStringLiteral("Lap Chart"));
+  chart_ = new LapChartView(this);
+  chart_->setObjectName(QStringLiteral("lapChart"));
+  setCentralWidget(chart_);
+  QMenu* file = menuBar()->addMenu(QStringLiteral("File(&F)"));
+  QAction* save = file->addAction(QStringLiteral("Save as PNG..."));
+  save->setObjectName(QStringLiteral("savePng"));
+  connect(save, &QAction::triggered, this, &LapChartWindow::ChooseAndSave);
+  connect(chart_, &LapChartView::RowClicked, &session_, &RunSession::FocusRow);
+  resize(720, 420);
+}
+
+void LapChartWindow::FollowRun(bool opening) {
+  const LapTable& table = session_.Watch().Table();
+  if (!opening && table.RowsRevision() == shownRevision_) return;
+  shownRevision_ = table.RowsRevision();
+  chart_->Show(LapChartPoints::From(table, book_.Stints(table)));
+}
+
+void LapChartWindow::ChooseAndSave() {
+  QFileDialog dialog(this, QStringLiteral("Save as PNG"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  dialog.setDirectory(StartFolder(session_.DialogFolder()));
+  dialog.selectFile(QStringLiteral("lap-chart.png"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  SavePng(Bytes(dialog.selectedFiles().first()));
+}
+
+// The picture is taken here, as the racer sees it; encoding and writing it wait on the disk, so
+// they run on a pool thread, and the outcome comes back here.
+void LapChartWindow::SavePng(const std::string& path) {
+  const QImage picture = chart_->grab().toImage();
+  auto* saving = new QFutureWatcher<bool>(this);
+  connect(saving, &QFutureWatcher<bool>::finished, this, [this, saving, path] {
+    const bool ok = saving->result();
+    saving->deleteLater();
+    if (!ok) messages_.Show("Can not write '" + path + "'.");
+    emit Saved(ok);
+  });
+  saving->setFuture(QtConcurrent::run([picture, path] {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG")) return false;
+    return WriteFileAtomically(path, std::string_view(bytes.constData(), bytes.size()));
+  }));
+}
+
+}  // namespace corvalen
