@@ -4,10 +4,7 @@
 
 namespace corvalen {
 
-namespace {
-
-// "45:00", or "1:30:00" from an hour on: how a race's rules write a stint's length.
-std::string LengthText(int64_t ms) {
+std::string StintLengthText(int64_t ms) {
   const int64_t seconds = ms / 1000;
   char text[32];
   if (seconds >= 3600)
@@ -18,8 +15,6 @@ std::string LengthText(int64_t ms) {
                   static_cast<long long>(seconds % 60));
   return text;
 }
-
-}  // namespace
 
 StintAlarm::Due StintAlarm::Check(const StintRules& rules, const CurrentStint& stint,
                                   int64_t runMs) {
@@ -53,9 +48,9 @@ std::string StintAlarm::Text(Due due, const std::string& driver, int64_t maxStin
   const std::string whose = driver.empty() ? "Stint" : "Stint of " + driver;
   switch (due) {
     case Due::FiveMinutesLeft:
-      return whose + ": 5 minutes to the maximum of " + LengthText(maxStintMs);
+      return whose + ": 5 minutes to the maximum of " + StintLengthText(maxStintMs);
     case Due::MaximumReached:
-      return whose + ": the maximum of " + LengthText(maxStintMs) + " is reached";
+      return whose + ": the maximum of " + StintLengthText(maxStintMs) + " is reached";
     case Due::Nothing:
       break;
   }

@@ -7,6 +7,9 @@
 
 namespace corvalen {
 
+// "45:00", or "1:30:00" from an hour on: how a race's rules write a stint's length.
+std::string StintLengthText(int64_t ms);
+
 // Tells, once per stint, when the current stint comes within five minutes of the rules' maximum
 // and when it reaches it, so that the pit wall can call the driver in. A stint is known by the
 // run's time at which it began: a driver change or a restart begins another one, and a name

@@ -115,6 +115,11 @@ class Stopwatch {
   RunState State() const { return state_; }
   uint32_t StartTick() const { return startTick_; }
   int32_t HeldTotal() const { return heldTotal_; }
+  // The run's time at tick `now` while the watch runs, as the total read-out shows it; 0 else.
+  int64_t RunningMs(uint32_t now) const {
+    if (state_ != RunState::Running) return 0;
+    return TickDiff(now + static_cast<uint32_t>(heldTotal_), startTick_);
+  }
   int32_t LastSplit() const { return lastSplit_; }
   int32_t PrevSplit() const { return prevSplit_; }
   int32_t LastLapTime() const { return lastLapTime_; }

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <optional>
 
+#include "core/RehearsalClock.h"
 #include "program/FontWarmUp.h"
 #include "program/LiveTimingModule.h"
 #include "program/Program.h"
@@ -73,6 +75,12 @@ int main(int argc, char* argv[]) {
   corvalen::AppServices services{&messages, &voice,  place.folder,    nullptr,
                                  &voice,    nullptr, place.installed, place.documentsFolder};
   services.keepRuns = true;
+  // A rehearsal: CORVALEN_CLOCK_RATE=60 runs the run's clocks sixty times faster.
+  std::optional<corvalen::RehearsalClock> rehearsal;
+  if (const double rate = qEnvironmentVariable("CORVALEN_CLOCK_RATE").toDouble(); rate > 1) {
+    rehearsal.emplace(rate);
+    services.clock = &*rehearsal;
+  }
   services.letNextStartIn = [&instance] { instance.Release(); };
   corvalen::LiveTimingModule live(QCoreApplication::applicationDirPath());
   services.liveKit = &live;

@@ -1,7 +1,6 @@
 #include "session/LiveTiming.h"
 
 #include "session/RunSession.h"
-#include "session/StintRulesSetting.h"
 #include "core/TickCount.h"
 #include "live/LiveKey.h"
 #include "live/LiveSnapshot.h"
@@ -25,6 +24,8 @@ LiveTiming::LiveTiming(RunSession& session, LiveTimingKit* kit, QObject* parent)
   anchor_->moveToThread(&thread_);
   thread_.start();
   connect(&session_, &RunSession::Changed, this, &LiveTiming::Feed);
+  connect(&session_.Stints(), &StintWatch::RulesChanged, this,
+          [this] { SetStintRules(session_.Stints().Rules()); });
 }
 
 // The server closes its sockets on its own thread, then that thread ends. Nothing here waits for
@@ -45,7 +46,7 @@ void LiveTiming::OnWorker(std::function<void(Worker&)> job) {
 
 void LiveTiming::Restore() {
   settings_ = LiveTimingSettings::Load(session_.CurrentSettings().ProgramFolder);
-  stints_.SetRules(LoadStintRules(session_.CurrentSettings().ProgramFolder));
+  stints_.SetRules(session_.Stints().Rules());
   if (settings_.on) TurnOn(true);
   emit StateChanged();
 }

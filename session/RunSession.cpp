@@ -14,6 +14,7 @@ RunSession::RunSession(const AppServices& services, QObject* parent)
   displayTimer_.setInterval(kDisplayTickMs);
   connect(&displayTimer_, &QTimer::timeout, this, &RunSession::DisplayTick);
   connect(&notices_, &RunNotices::Changed, this, &RunSession::NoticeChanged);
+  connect(&stints_, &StintWatch::Warn, &notices_, &RunNotices::Set);
   connect(&kept_, &KeptRuns::RunsListed, this, &RunSession::RunsListed);
   connect(&kept_, &KeptRuns::RunPutBack, this, [this] {
     published_.AllRowsReplaced();
@@ -47,6 +48,7 @@ void RunSession::StartUp() {
   devices_.SetHooks(std::move(hooks));
   devicesRun_ = devices_.Start();
   kept_.OpenDatabase();
+  stints_.LoadRules();
   startedUp_ = true;
   emit SettingsApplied();
   Publish();
@@ -61,6 +63,7 @@ bool RunSession::StartTicking() {
 void RunSession::DisplayTick() {
   ++tickDepth_;
   sw_.DisplayTick();
+  stints_.Tick();
   // The device thread wakes the session for each event; this takes any that came meanwhile.
   TakeDeviceEvents();
   notices_.ReportIgnoredBytes(devices_.IgnoredBytes());

@@ -26,6 +26,7 @@
 #include "session/LapFileKeeping.h"
 #include "session/Preferences.h"
 #include "session/RunNotices.h"
+#include "session/StintWatch.h"
 #include "session/ViewSettings.h"
 
 namespace corvalen {
@@ -137,6 +138,10 @@ class RunSession : public QObject, public RowSelection, private StopwatchHost {
 
   // What went wrong without a command asking: said in the window's notice line. Empty when there
   // is nothing to say; a newer notice replaces the one shown.
+  // The stints of the run and their rules; the rules are kept in "corvalen.ini".
+  StintWatch& Stints() { return stints_; }
+  void SetStintRules(const StintRules& rules) { stints_.SetRules(rules); }
+
   const std::string& Notice() const { return notices_.Text(); }
   void DismissNotice() { notices_.Dismiss(); }
   // Laps (device events and presses) are held while the start decides which run they go to.
@@ -244,6 +249,8 @@ class RunSession : public QObject, public RowSelection, private StopwatchHost {
                         [clock = services_.clock] { return clock->Tick(); }};
   KeptRuns kept_{services_, prefs_,  sw_, devices_, files_, notices_,
                  [this](const std::string& question) { return !ui_ || ui_->AskResume(question); }};
+  // The stint warnings come with the display tick, beside the lap alarm.
+  StintWatch stints_{services_, sw_, prefs_.Current(), [this] { return sw_.RunningMs(Tick()); }};
   QTimer displayTimer_;
   int tickDepth_ = 0;
   bool startedUp_ = false;

@@ -30,12 +30,12 @@
 #include "ui/OpenRunDialog.h"
 #include "ui/QuitWaitDialog.h"
 #include "ui/ReadOut.h"
+#include "core/StintAlarm.h"
 #include "ui/ResetQuestion.h"
 #include "ui/ResultsSheetCommand.h"
 #include "ui/StintsWindow.h"
 #include "ui/ResumeQuestion.h"
 #include "session/SerialDeviceChoices.h"
-#include "session/StintRulesSetting.h"
 #include "ui/WindowLook.h"
 #include "core/EventTick.h"
 #include "core/LapStats.h"
@@ -82,7 +82,7 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
           [this] { return new DriverSummary(session_, commands_->DriverSummaryItem(), this); }),
       stints_([this] {
         auto* window = new StintsWindow(session_, commands_->StintsItem(), this);
-        window->SetRules(stintRules_);
+        window->SetRules(session_.Stints().Rules());
         return window;
       }),
       lapChart_([this] {
@@ -140,6 +140,15 @@ void MainWindow::BuildWindow() {
   MakeLabel(client_, QStringLiteral("Clock"), 21, 386, 31);
   clockReadOut_ = ReadOut::Make(client_, QStringLiteral("00:00:00"), 48, {328, 55, 177, 45},
                                 QStringLiteral("Clock"));
+
+  // The current stint's clock, under the wall clock while the rules set a maximum stint.
+  stintReadOut_ = new QLabel(client_);
+  stintReadOut_->setObjectName(QStringLiteral("stintReadOut"));
+  stintReadOut_->setFont(WindowFont(14));
+  stintReadOut_->setAlignment(Qt::AlignCenter);
+  stintReadOut_->setGeometry(328, 100, 177, 19);
+  stintReadOut_->setToolTip(QStringLiteral("Current stint and the maximum"));
+  stintReadOut_->hide();
 
   header_ = new LapListHeader(client_);
   header_->setGeometry(8, 120, 497, 16);
@@ -225,7 +234,7 @@ void MainWindow::OpenToolWindows() {
   if (windowHandle() && windowHandle()->isExposed()) ProbeSpeechSoon();
   if (session_.View().driverSummary) summary_->Restore();
   const std::string& folder = session_.CurrentSettings().ProgramFolder;
-  stintRules_ = LoadStintRules(folder);
+  connect(&session_.Stints(), &StintWatch::RulesChanged, this, &MainWindow::ApplyStintRules);
   ApplyStintRules();
   if (ToolWindowPlace::Load(folder, StintsWindow::kName).shown) stints_->RestoreIfKept();
   if (ToolWindowPlace::Load(folder, LapChartWindow::kName).shown) lapChart_->RestoreIfKept();
@@ -290,6 +299,7 @@ void MainWindow::Sync() {
   SetTextIfChanged(totalReadOut_, watch.ReadOutTexts().total);
   SetTextIfChanged(lapReadOut_, watch.ReadOutTexts().currentLap);
   SetTextIfChanged(clockReadOut_, watch.ReadOutTexts().clock);
+  ShowStintClock();
 
   const RunCaptions captions = CaptionsFor(watch.State());
   lapButton_->setText(QLatin1String(captions.lapButton));
@@ -353,20 +363,35 @@ void MainWindow::Copy() {
 }
 
 void MainWindow::EditProperties() {
-  properties_->SetStintRules(stintRules_);
+  properties_->SetStintRules(session_.Stints().Rules());
   const auto chosen = properties_->Edit(session_.CurrentSettings());
   if (!chosen) return;
   session_.ApplySettings(*chosen, properties_->LapDataFileTaken(), properties_->PortDevicesTaken());
-  if (properties_->StintRulesTaken() != stintRules_) {
-    stintRules_ = properties_->StintRulesTaken();
-    SaveStintRules(session_.CurrentSettings().ProgramFolder, stintRules_);
-    ApplyStintRules();
-  }
+  if (properties_->StintRulesTaken() != session_.Stints().Rules())
+    session_.SetStintRules(properties_->StintRulesTaken());
 }
 
 void MainWindow::ApplyStintRules() {
-  if (StintsWindow* window = stints_.IfMade()) window->SetRules(stintRules_);
-  resultsSheet_->SetRules(stintRules_);
+  const StintRules& rules = session_.Stints().Rules();
+  if (StintsWindow* window = stints_.IfMade()) window->SetRules(rules);
+  resultsSheet_->SetRules(rules);
+}
+
+// Black while there is time, orange in the last five minutes, red at and over the maximum.
+void MainWindow::ShowStintClock() {
+  const int64_t maximum = session_.Stints().Rules().maxStintMs;
+  stintReadOut_->setVisible(maximum > 0);
+  if (maximum <= 0) return;
+  const int64_t ms = session_.Stints().CurrentRunningMs();
+  const QString text = QStringLiteral("Stint %1 / %2")
+                           .arg(QString::fromStdString(StintLengthText(ms)),
+                                QString::fromStdString(StintLengthText(maximum)));
+  if (stintReadOut_->text() != text) stintReadOut_->setText(text);
+  const char* colour = ms >= maximum                               ? "#c00000"
+                       : ms >= maximum - StintAlarm::kWarnBeforeMs ? "#c05800"
+                                                                   : "#000000";
+  const QString style = QStringLiteral("color: %1").arg(QLatin1String(colour));
+  if (stintReadOut_->styleSheet() != style) stintReadOut_->setStyleSheet(style);
 }
 
 void MainWindow::TakeLapAt(std::optional<uint64_t> stamp) {

@@ -71,6 +71,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   void LayOut();
   void ApplyListFont();
   void Sync();
+  void ShowStintClock();
 
   void Save();
   void ExportCsv();
@@ -100,6 +101,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   QLabel* totalReadOut_ = nullptr;
   QLabel* lapReadOut_ = nullptr;
   QLabel* clockReadOut_ = nullptr;
+  QLabel* stintReadOut_ = nullptr;
   LapListHeader* header_ = nullptr;
   LapListView* list_ = nullptr;
   QProgressBar* saveProgress_ = nullptr;
@@ -109,7 +111,6 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   CommandMap* commands_ = nullptr;
   LiveTimingWindow* liveWindow_ = nullptr;
   ResultsSheetCommand* resultsSheet_ = nullptr;
-  StintRules stintRules_;  // as "corvalen.ini" keeps them, read once the start-up is done
   MadeWhenNeeded<PropertiesDialog> properties_;
   MadeWhenNeeded<ResetQuestion> resetQuestion_;  // Form3
   MadeWhenNeeded<DriverSummary> summary_;
