@@ -76,7 +76,8 @@ void LiveTiming::TurnOn(bool on) {
       if (!kit)
         why = QStringLiteral("Live timing is not part of this program.");
       else if (kit->Available(why))
-        w.server = kit->MakeServer([] { return TickNow(); },
+        // The page works out the running times from the run's own clock, as the window does.
+        w.server = kit->MakeServer([session = &session_] { return session->Tick(); },
                                    [this](int viewers) {
                                      QMetaObject::invokeMethod(
                                          this,
