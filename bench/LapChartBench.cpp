@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "bench/QtBenchMain.h"
+#include "core/LapChartBook.h"
 #include "core/LapChartPoints.h"
 #include "core/LapStats.h"
 #include "core/StintBook.h"
@@ -54,26 +55,34 @@ struct ShownChart {
   LapChartView view;
 };
 
-// The chart has a full table less its last lap; the timing covers what a new lap costs on the
-// window's thread: the points worked out again and the series they touch replaced.
+// A new lap in a nearly full table (32,300 rows and on, as the window's own bench has it); the
+// timing covers what the lap costs the chart on the window's thread: the points brought up to
+// date from the rows that changed and the chart shown again. The stints are worked out beforehand
+// (their own cost is in stint_bench).
 void BM_ChartAddsALap(benchmark::State& state) {
-  EnduranceRun run(LapTable::kMaxRows);
+  EnduranceRun run(32300);
   StintBook book;
+  LapChartBook points;
   const LapTable& table = run.sw.Table();
-  const LapChartPoints full = LapChartPoints::From(table, book.Stints(table));
-  LapChartPoints before = full;
-  before.points.pop_back();
-  before.lastRow = before.points.back().row;
   ShownChart chart;
+  chart.view.Show(points.Chart(table, book.Stints(table)));
+  uint32_t tick = run.host.tick;
   for (auto _ : state) {
     state.PauseTiming();
-    chart.view.Show(before);
+    if (table.Count() >= LapTable::kMaxRows - 1) {
+      state.SkipWithError("the table is full");
+      break;
+    }
     QCoreApplication::processEvents();  // the window's loop runs between two laps
+    tick += 61000;
+    run.host.tick = tick;
+    run.sw.LapCapture(tick);
+    const std::vector<Stint>& stints = book.Stints(table);
     state.ResumeTiming();
-    chart.view.Show(LapChartPoints::From(table, book.Stints(table)));
+    chart.view.Show(points.Chart(table, stints));
   }
 }
-BENCHMARK(BM_ChartAddsALap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartAddsALap)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // The chart's own part of a new lap: the points handed over, the scale set, the repaint asked
 // for (the points are worked out beforehand).

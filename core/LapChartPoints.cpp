@@ -64,10 +64,6 @@ LapChartPoints LapChartPoints::From(const LapTable& table, const std::vector<Sti
   for (const Stint& stint : stints) {
     chart.bands.push_back({stint.firstRow, stint.lastRow, IndexOf(chart.drivers, stint.driver)});
   }
-
-  // The best marks as the list shows them: the first of equals, the run's and each driver's.
-  std::vector<int> driverBest;  // index into points, by driver index
-  int runBest = -1;
   for (int row = 0; row < table.Last(); ++row) {
     const LapRecord& r = table.Row(row);
     if (!CountsAsLap(r)) continue;
@@ -75,20 +71,27 @@ LapChartPoints LapChartPoints::From(const LapTable& table, const std::vector<Sti
     point.row = row;
     point.ms = ParseDuration(r.lapTime);
     point.driverIndex = IndexOf(chart.drivers, r.driver);
-    const int at = static_cast<int>(chart.points.size());
-    if (driverBest.size() < chart.drivers.size()) driverBest.resize(chart.drivers.size(), -1);
-    int& best = driverBest[static_cast<std::size_t>(point.driverIndex)];
-    if (best < 0 || point.ms < chart.points[static_cast<std::size_t>(best)].ms) best = at;
-    if (runBest < 0 || point.ms < chart.points[static_cast<std::size_t>(runBest)].ms) runBest = at;
     chart.points.push_back(point);
   }
-  if (chart.points.empty()) return chart;
-  for (int best : driverBest)
-    if (best >= 0) chart.points[static_cast<std::size_t>(best)].driverBest = true;
-  chart.points[static_cast<std::size_t>(runBest)].runBest = true;
-
-  Measure(chart);
+  chart.MarkAndMeasure();
   return chart;
+}
+
+// The best marks as the list shows them: the first of equals, the run's and each driver's.
+void LapChartPoints::MarkAndMeasure() {
+  if (points.empty()) return;
+  std::vector<int> driverBest(drivers.size(), -1);  // index into points, by driver index
+  int runBest = -1;
+  for (int at = 0; at < static_cast<int>(points.size()); ++at) {
+    const Point& point = points[static_cast<std::size_t>(at)];
+    int& best = driverBest[static_cast<std::size_t>(point.driverIndex)];
+    if (best < 0 || point.ms < points[static_cast<std::size_t>(best)].ms) best = at;
+    if (runBest < 0 || point.ms < points[static_cast<std::size_t>(runBest)].ms) runBest = at;
+  }
+  for (int best : driverBest)
+    if (best >= 0) points[static_cast<std::size_t>(best)].driverBest = true;
+  points[static_cast<std::size_t>(runBest)].runBest = true;
+  Measure(*this);
 }
 
 LapChartPoints LapChartPoints::Latest(const LapTable& table, const std::vector<Stint>& stints,

@@ -19,11 +19,13 @@ struct LapChartPoints {
     bool runBest = false;
     bool driverBest = false;
     bool aboveScale = false;  // far over the median (a pit lap, a long stop): drawn at the top
+    bool operator==(const Point&) const = default;
   };
   struct Band {             // one stint, as a band behind its laps
     int firstRow = 0;
     int lastRow = 0;
     int driverIndex = 0;
+    bool operator==(const Band&) const = default;
   };
   std::vector<std::string> drivers;  // in the order they first drove: colour index = position
   std::vector<Point> points;         // counted laps in row order
@@ -33,6 +35,9 @@ struct LapChartPoints {
   int firstRow = 0, lastRow = 0;     // the x range
 
   static LapChartPoints From(const LapTable& table, const std::vector<Stint>& stints);
+  // The best marks, the median and the scale of the points as they are, none marked yet.
+  void MarkAndMeasure();
+  bool operator==(const LapChartPoints&) const = default;
   // The latest `count` counted laps alone (a small chart of the run's end): the drivers and
   // their indices as in the whole chart, the bands of the stints they are in, the median and
   // the scale of those laps; no best marks, since the run's best may lie before them. Goes

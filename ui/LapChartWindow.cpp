@@ -34,7 +34,7 @@ void LapChartWindow::FollowRun(bool opening) {
   const LapTable& table = session_.Watch().Table();
   if (!opening && table.RowsRevision() == shownRevision_) return;
   shownRevision_ = table.RowsRevision();
-  chart_->Show(LapChartPoints::From(table, book_.Stints(table)));
+  chart_->Show(points_.Chart(table, book_.Stints(table)));
 }
 
 void LapChartWindow::ChooseAndSave() {

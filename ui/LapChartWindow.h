@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/LapChartBook.h"
 #include "core/StintBook.h"
 #include "ui/ToolWindow.h"
 
@@ -38,6 +39,7 @@ class LapChartWindow : public ToolWindow {
 
   Messages& messages_;
   StintBook book_;
+  LapChartBook points_;  // read lap by lap: a new lap reads its own row, not the table
   LapChartView* chart_;
   uint64_t shownRevision_ = ~uint64_t{0};
 };

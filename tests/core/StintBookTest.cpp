@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/LapChartBook.h"
 #include "core/Stopwatch.h"
 #include "tests/support/FakeHost.h"
 
@@ -301,11 +302,16 @@ TEST_F(StintBookTest, AlwaysTheStintsOfEveryRow) {
          Lap("Fay", 70000);
        }},
   };
+  // The lap chart's book follows the same rows: its points are always those read afresh.
+  LapChartBook chart;
   for (const auto& step : steps) {
     step.make();
     EXPECT_EQ(book.Stints(sw.Table()), Afresh()) << step.change;
     EXPECT_EQ(book.Drivers(sw.Table()), DriversAfresh()) << step.change;
     EXPECT_EQ(book.Stints(sw.Table()), Afresh()) << step.change << ", again";
+    EXPECT_EQ(chart.Chart(sw.Table(), book.Stints(sw.Table())),
+              LapChartPoints::From(sw.Table(), Afresh()))
+        << step.change;
   }
 }
 
