@@ -57,6 +57,16 @@ void Measure(LapChartPoints& chart) {
   chart.scaleTopMs = anyAbove ? static_cast<int32_t>(limit) : slowest;
 }
 
+// The row's point, when the row is a counted lap.
+void AddLap(LapChartPoints& chart, int row, const LapRecord& r) {
+  if (!CountsAsLap(r)) return;
+  LapChartPoints::Point point;
+  point.row = row;
+  point.ms = ParseDuration(r.lapTime);
+  point.driverIndex = IndexOf(chart.drivers, r.driver);
+  chart.points.push_back(point);
+}
+
 }  // namespace
 
 LapChartPoints LapChartPoints::From(const LapTable& table, const std::vector<Stint>& stints) {
@@ -65,13 +75,7 @@ LapChartPoints LapChartPoints::From(const LapTable& table, const std::vector<Sti
     chart.bands.push_back({stint.firstRow, stint.lastRow, IndexOf(chart.drivers, stint.driver)});
   }
   for (int row = 0; row < table.Last(); ++row) {
-    const LapRecord& r = table.Row(row);
-    if (!CountsAsLap(r)) continue;
-    Point point;
-    point.row = row;
-    point.ms = ParseDuration(r.lapTime);
-    point.driverIndex = IndexOf(chart.drivers, r.driver);
-    chart.points.push_back(point);
+    AddLap(chart, row, table.Row(row));
   }
   chart.MarkAndMeasure();
   return chart;
@@ -100,13 +104,7 @@ LapChartPoints LapChartPoints::Latest(const LapTable& table, const std::vector<S
   for (const Stint& stint : stints) IndexOf(chart.drivers, stint.driver);
   for (int row = table.Last() - 1; row >= 0 && static_cast<int>(chart.points.size()) < count;
        --row) {
-    const LapRecord& r = table.Row(row);
-    if (!CountsAsLap(r)) continue;
-    Point point;
-    point.row = row;
-    point.ms = ParseDuration(r.lapTime);
-    point.driverIndex = IndexOf(chart.drivers, r.driver);
-    chart.points.push_back(point);
+    AddLap(chart, row, table.Row(row));
   }
   std::reverse(chart.points.begin(), chart.points.end());
   if (chart.points.empty()) return chart;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -66,6 +67,14 @@ class WindowFixture {
   RunSession& Session() { return main->Session(); }
   const Stopwatch& Watch() { return main->Session().Watch(); }
   int Rows() { return Watch().Table().Count(); }
+  // A lap for `driver`: the driver field is set as a racer sets it, then a lap is taken at
+  // `tick`.
+  void LapFor(const char* driver, uint32_t tick) {
+    auto* box = main->findChildren<QComboBox*>().at(0);
+    box->setEditText(QString::fromUtf8(driver));
+    Session().TakeLap(tick);
+    QApplication::processEvents();
+  }
   // Changes settings as the properties dialog's OK would.
   void Adjust(const std::function<void(Settings&)>& change) {
     Settings s = Session().CurrentSettings();

@@ -15,13 +15,6 @@ using namespace corvalen;
 class BeyondTheStopwatchTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
-  // A lap for `driver`: the driver field is set as a racer sets it, then a lap is taken.
-  void LapFor(const char* driver, uint32_t tick) {
-    auto* box = main->findChildren<QComboBox*>().at(0);
-    box->setEditText(QString::fromUtf8(driver));
-    Session().TakeLap(tick);
-    QApplication::processEvents();
-  }
   QString Cell(int row, int column) { return Summary()->Table()->item(row, column)->text(); }
 
  private slots:

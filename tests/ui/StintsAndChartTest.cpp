@@ -25,14 +25,6 @@ using namespace corvalen;
 class StintsAndChartTest : public QObject, test::WindowFixture {
   Q_OBJECT
 
-  // A lap for `driver`: the driver field is set as a racer sets it, then a lap is taken at
-  // `tick`.
-  void LapFor(const char* driver, uint32_t tick) {
-    auto* box = main->findChildren<QComboBox*>().at(0);
-    box->setEditText(QString::fromUtf8(driver));
-    Session().TakeLap(tick);
-    QApplication::processEvents();
-  }
   // Ann drives laps 1-2, Bob 3-4 (his first lap is the pit lap), Ann again 5.
   void DriveThreeStints() {
     LapFor("Ann", 0);
