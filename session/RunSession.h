@@ -136,12 +136,14 @@ class RunSession : public QObject, public RowSelection, private StopwatchHost {
   uint32_t Tick() { return services_.clock->Tick(); }
   bool StartedUp() const { return startedUp_; }
 
-  // What went wrong without a command asking: said in the window's notice line. Empty when there
-  // is nothing to say; a newer notice replaces the one shown.
   // The stints of the run and their rules; the rules are kept in "corvalen.ini".
-  StintWatch& Stints() { return stints_; }
+  const StintWatch& Stints() const { return stints_; }
+  // The current stint's running time now; 0 while the watch does not run.
+  int64_t CurrentStintMs() { return stints_.CurrentRunningMs(); }
   void SetStintRules(const StintRules& rules) { stints_.SetRules(rules); }
 
+  // What went wrong without a command asking: said in the window's notice line. Empty when there
+  // is nothing to say; a newer notice replaces the one shown.
   const std::string& Notice() const { return notices_.Text(); }
   void DismissNotice() { notices_.Dismiss(); }
   // Laps (device events and presses) are held while the start decides which run they go to.

@@ -382,7 +382,7 @@ void MainWindow::ShowStintClock() {
   const int64_t maximum = session_.Stints().Rules().maxStintMs;
   stintReadOut_->setVisible(maximum > 0);
   if (maximum <= 0) return;
-  const int64_t ms = session_.Stints().CurrentRunningMs();
+  const int64_t ms = session_.CurrentStintMs();
   const QString text = QStringLiteral("Stint %1 / %2")
                            .arg(QString::fromStdString(StintLengthText(ms)),
                                 QString::fromStdString(StintLengthText(maximum)));

@@ -154,6 +154,31 @@ class RunSessionTest : public QObject {
     QCOMPARE(session->Watch().Fields().driver, std::string("Ann"));
   }
 
+  // The stint rules are the session's: set once, kept for the next start, and the display tick
+  // says in the notice line, never in a box, when the stint nears and reaches the maximum.
+  void stintRulesWarnInTheNoticeLineAndAreKept() {
+    Start();
+    session->SetStintRules({.maxStintMs = 6 * 60000});
+    clock.tick = 1000;
+    session->TakeLap(1000);
+    clock.tick = 1000 + 59000;
+    session->DisplayTick();
+    QCOMPARE(session->Notice(), std::string());
+    QCOMPARE(session->CurrentStintMs(), int64_t{59000});
+    clock.tick = 1000 + 60000;
+    session->DisplayTick();
+    QCOMPARE(session->Notice(), std::string("Stint: 5 minutes to the maximum of 06:00"));
+    clock.tick = 1000 + 6 * 60000;
+    session->DisplayTick();
+    QCOMPARE(session->Notice(), std::string("Stint: the maximum of 06:00 is reached"));
+    QVERIFY(messages.shown.empty());
+
+    session.reset();
+    session = std::make_unique<RunSession>(services);
+    session->StartUp();
+    QCOMPARE(session->Stints().Rules().maxStintMs, int64_t{6 * 60000});
+  }
+
   // Each lap is timed by the stamp it was given, not by when the session got to it.
   void lapsTakeTheirOwnStamps() {
     Start();
