@@ -128,6 +128,9 @@ TEST(DiskWorker, ARestingJobLetsLaterJobsByAndStopsWhenAbandoned) {
     DiskWorker worker(1h, EndOf(disk));
     worker.Post(retry);
     ASSERT_TRUE(disk->WaitFor([&] { return disk->log.size() == 1; }));
+    // The job logs just before it rests; a question posted in between would be one the rest
+    // never hears of, so it comes a moment later.
+    std::this_thread::sleep_for(200ms);
     worker.Post([disk](DiskWorker::Turn&) { disk->Log("question"); });
     ASSERT_TRUE(disk->WaitFor([&] { return disk->log.size() == 3; }));
     EXPECT_EQ(disk->log, (std::vector<std::string>{"try 1", "question", "again"}))
