@@ -16,12 +16,12 @@ AppServices ForTheRun(AppServices services, RunClock& systemClock, Messages& box
 
 }  // namespace
 
-Program::Program(const AppServices& services)
+Program::Program(const AppServices& services, LapChartKit* charts)
     : services_(services),
       messages_(*services.messages),
       session_(ForTheRun(services, systemClock_, messages_)),
       live_(session_, services.liveKit),
-      window_(std::make_unique<MainWindow>(session_, live_, messages_, services.speaker)) {
+      window_(std::make_unique<MainWindow>(session_, live_, messages_, services.speaker, charts)) {
   messages_.Attach(&session_);
 }
 

@@ -10,6 +10,7 @@
 
 namespace corvalen {
 
+class LapChartKit;
 class MainWindow;
 
 // The running program: it builds the clock, the session, live timing and the window, and starts
@@ -18,7 +19,8 @@ class MainWindow;
 // stands over it.
 class Program {
  public:
-  explicit Program(const AppServices& services);
+  // `charts`: where the lap chart window's chart comes from; none: that window says it is missing.
+  explicit Program(const AppServices& services, LapChartKit* charts = nullptr);
 
   ~Program();
 

@@ -7,6 +7,7 @@
 
 #include "core/RehearsalClock.h"
 #include "program/FontWarmUp.h"
+#include "program/LapChartModule.h"
 #include "program/LiveTimingModule.h"
 #include "program/Program.h"
 #include "ui/MainWindow.h"
@@ -84,7 +85,8 @@ int main(int argc, char* argv[]) {
   services.letNextStartIn = [&instance] { instance.Release(); };
   corvalen::LiveTimingModule live(QCoreApplication::applicationDirPath());
   services.liveKit = &live;
-  corvalen::Program program(services);
+  corvalen::LapChartModule charts(QCoreApplication::applicationDirPath());
+  corvalen::Program program(services, &charts);
   corvalen::MainWindow& main = program.Window();
   fonts.Finish();
   messages.SetParent(&main);

@@ -183,6 +183,10 @@ int LapChartView::PointNear(const QPoint& at) const {
   return nearest;
 }
 
+void LapChartView::OnRowClicked(std::function<void(int row)> clicked) {
+  connect(this, &LapChartView::RowClicked, this, std::move(clicked));
+}
+
 QString LapChartView::PointText(int pointIndex) const {
   const LapChartPoints::Point& p = points_.points[static_cast<std::size_t>(pointIndex)];
   const std::string& driver =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/LapChartPoints.h"
+#include "ui/LapChart.h"
 
 class QLineSeries;
 class QValueAxis;
@@ -22,21 +23,19 @@ class LapDotsItem;
 // Qt Charts gives the scales, the grid and the median; the laps are one item of their own
 // (LapDotsItem): a new lap replaces the points it is given and repaints, with no item per lap,
 // so a full table of laps is added to and repainted within a frame without OpenGL.
-class LapChartView : public QChartView {
+class LapChartView : public QChartView, public LapChart {
   Q_OBJECT
 
  public:
   explicit LapChartView(QWidget* parent = nullptr);
 
-  void Show(LapChartPoints points);
-  const LapChartPoints& Shown() const { return points_; }
-
-  // The lap drawn nearest to `at` (in the view's pixels) within a few pixels; -1 when none.
-  int PointNear(const QPoint& at) const;
-  // "Lap <n>  <driver>  <time>" of a point shown.
-  QString PointText(int pointIndex) const;
-  // Where the point is drawn, in the view's pixels.
-  QPoint PlaceOf(int pointIndex) const;
+  QWidget* Widget() override { return this; }
+  void Show(LapChartPoints points) override;
+  const LapChartPoints& Shown() const override { return points_; }
+  int PointNear(const QPoint& at) const override;
+  QString PointText(int pointIndex) const override;
+  QPoint PlaceOf(int pointIndex) const override;
+  void OnRowClicked(std::function<void(int row)> clicked) override;
 
  signals:
   void RowClicked(int row);

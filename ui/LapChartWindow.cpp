@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFileDialog>
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QMenuBar>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -10,27 +11,39 @@
 #include "core/LapChartPoints.h"
 #include "core/Messages.h"
 #include "session/RunSession.h"
-#include "ui/LapChartView.h"
+#include "ui/LapChart.h"
+#include "ui/LapChartKit.h"
 #include "ui/WindowLook.h"
 
 namespace corvalen {
 
 LapChartWindow::LapChartWindow(RunSession& session, QAction* item, Messages& messages,
-                               QWidget* parent)
+                               LapChartKit* kit, QWidget* parent)
     : ToolWindow(session, item, kName, parent), messages_(messages) {
   setWindowTitle(QStringLiteral("Lap Chart"));
-  chart_ = new LapChartView(this);
-  chart_->setObjectName(QStringLiteral("lapChart"));
-  setCentralWidget(chart_);
+  QString why = QStringLiteral("The lap chart is not available.");
+  if (kit) chart_ = kit->MakeChart(this, why);
   QMenu* file = menuBar()->addMenu(QStringLiteral("File(&F)"));
   QAction* save = file->addAction(QStringLiteral("Save as PNG..."));
   save->setObjectName(QStringLiteral("savePng"));
-  connect(save, &QAction::triggered, this, &LapChartWindow::ChooseAndSave);
-  connect(chart_, &LapChartView::RowClicked, &session_, &RunSession::FocusRow);
+  if (chart_) {
+    chart_->Widget()->setObjectName(QStringLiteral("lapChart"));
+    setCentralWidget(chart_->Widget());
+    connect(save, &QAction::triggered, this, &LapChartWindow::ChooseAndSave);
+    chart_->OnRowClicked([this](int row) { session_.FocusRow(row); });
+  } else {
+    auto* missing = new QLabel(why, this);
+    missing->setObjectName(QStringLiteral("lapChartMissing"));
+    missing->setAlignment(Qt::AlignCenter);
+    missing->setWordWrap(true);
+    setCentralWidget(missing);
+    save->setEnabled(false);
+  }
   resize(720, 420);
 }
 
 void LapChartWindow::FollowRun(bool opening) {
+  if (!chart_) return;
   const LapTable& table = session_.Watch().Table();
   if (!opening && table.RowsRevision() == shownRevision_) return;
   shownRevision_ = table.RowsRevision();
@@ -52,7 +65,11 @@ void LapChartWindow::ChooseAndSave() {
 // The picture is taken here, as the racer sees it; encoding and writing it wait on the disk, so
 // they run on a pool thread, and the outcome comes back here.
 void LapChartWindow::SavePng(const std::string& path) {
-  const QImage picture = chart_->grab().toImage();
+  if (!chart_) {
+    emit Saved(false);
+    return;
+  }
+  const QImage picture = chart_->Widget()->grab().toImage();
   auto* saving = new QFutureWatcher<bool>(this);
   connect(saving, &QFutureWatcher<bool>::finished, this, [this, saving, path] {
     const bool ok = saving->result();

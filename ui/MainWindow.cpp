@@ -63,12 +63,13 @@ void SetTextIfChanged(QLabel* label, const std::string& text) {
 }  // namespace
 
 MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages,
-                       Speaker* speaker, QWidget* parent)
+                       Speaker* speaker, LapChartKit* charts, QWidget* parent)
     : QMainWindow(parent),
       session_(session),
       live_(live),
       messages_(messages),
       speaker_(speaker),
+      charts_(charts),
       properties_([this] {
         return new PropertiesDialog(
             {[this] { return session_.Watch().State() == RunState::Running; },
@@ -86,7 +87,7 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
         return window;
       }),
       lapChart_([this] {
-        return new LapChartWindow(session_, commands_->LapChartItem(), messages_, this);
+        return new LapChartWindow(session_, commands_->LapChartItem(), messages_, charts_, this);
       }),
       aboutBox_([this] { return new AboutBox(this); }),
       openRun_([this] { return new OpenRunDialog(session_, this); }) {

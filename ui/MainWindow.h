@@ -23,6 +23,7 @@ class CommandMap;
 struct Commands;
 class DataEditPanel;
 class DriverSummary;
+class LapChartKit;
 class LapChartWindow;
 class LapListHeader;
 class LapListView;
@@ -40,9 +41,10 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   Q_OBJECT
 
  public:
-  // `messages` are the boxes the window's own dialogs ask through; `speaker` may be none.
+  // `messages` are the boxes the window's own dialogs ask through; `speaker` may be none, and
+  // `charts` too (the lap chart window then says the chart is not available).
   MainWindow(RunSession& session, LiveTiming& live, Messages& messages, Speaker* speaker,
-             QWidget* parent = nullptr);
+             LapChartKit* charts = nullptr, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   RunSession& Session() { return session_; }
@@ -87,6 +89,7 @@ class MainWindow : public QMainWindow, private RunSession::Ui {
   LiveTiming& live_;
   Messages& messages_;
   Speaker* speaker_;
+  LapChartKit* charts_;
   LapButtonPresses presses_;
   // The time stamp of Enter's last release: a press at that very moment is the system repeating a
   // held key, which the windowing system sends as a release and a press stamped alike.

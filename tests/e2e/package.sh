@@ -46,10 +46,11 @@ for size in 16x16 32x32 48x48 64x64 128x128 256x256 scalable; do
   ls "$root/usr/share/icons/hicolor/$size/apps/"corvalen.* >/dev/null 2>&1 || e2e_fail "no $size icon"
 done
 
-for module in voice live; do
+for module in voice live chart; do
   ls "$root"/usr/lib/*/corvalen/libcorvalen_$module.so >/dev/null 2>&1 || e2e_fail "no $module module"
 done
 grep -q 'libcorvalen_voice\.so$' <<<"$(dpkg-deb -c "$voice")" || e2e_fail "the voice module is not in corvalen-voice"
+grep -q 'libcorvalen_chart\.so$' <<<"$(dpkg-deb -c "$deb")" || e2e_fail "the lap chart module is not in corvalen"
 ! grep -q 'libcorvalen_voice' <<<"$(dpkg-deb -c "$deb")" || e2e_fail "the voice module is in corvalen"
 # Found by their full paths, in the system's folders: no run-time search path. Nothing of the
 # folders it was built in.
@@ -111,6 +112,12 @@ sleep 0.3
 xdotool key --window "$main" Return
 e2e_until 100 "no lap data file in ~/Documents/Corvalen" \
   bash -c "ls '$E2E_WORK/home/Documents/Corvalen/'*.txt >/dev/null"
+# The lap chart's module, from where the package put it.
+xdotool key --window "$main" alt+v c
+e2e_wait_window "Lap Chart" >/dev/null || exit 1
+pid=$(xdotool getwindowpid "$main")
+grep -q "/usr/lib/.*/corvalen/libcorvalen_chart\.so$" "/proc/$pid/maps" ||
+  e2e_fail "the lap chart module was not loaded from the package"
 e2e_quit "$E2E_APP" "$main"
 [ "$(ls -A "$root/usr/bin")" = "$before" ] || e2e_fail "something was written beside the executable"
 [ -z "$(ls / | grep -E '\.txt$|^lap\.cfg$')" ] || e2e_fail "a file was written into /"

@@ -39,8 +39,11 @@ printf '%s\n' "$rows" | grep -q $'^Ann\t2\t3\t' || e2e_fail "Ann's totals (2 sti
 
 xdotool windowfocus "$win"
 e2e_until 40 "the main window never took the keyboard focus back" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
+# The chart comes from its module, loaded when its window first opens, not at the start.
+! grep -q '/libcorvalen_chart\.so$' "/proc/$E2E_APP/maps" || e2e_fail "the lap chart module was loaded before the chart was opened"
 e2e_menu v c
 chart=$(e2e_wait_window "Lap Chart") || exit 1
+grep -q "$E2E_WORK/libcorvalen_chart\.so$" "/proc/$E2E_APP/maps" || e2e_fail "the lap chart module is not loaded"
 sleep 0.5
 xdotool windowfocus "$win"
 e2e_until 40 "the main window never took the keyboard focus back" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'

@@ -1,12 +1,15 @@
-// The program's modules (sound and speech, live timing) are found beside the program in a build
-// folder and where the package puts them; without one, or with a file that is not the module,
+// The program's modules (sound and speech, live timing, the lap chart) are found beside the
+// program in a build folder and where the package puts them; without one, or with a file that is not the module,
 // the program runs without what it gives and says why where it is offered.
 #include <QImage>
+#include <QWidget>
 #include <QtTest>
 #include <filesystem>
 
+#include "program/LapChartModule.h"
 #include "program/LiveTimingModule.h"
 #include "program/VoiceModule.h"
+#include "ui/LapChart.h"
 #include "tests/support/TempDir.h"
 
 using namespace corvalen;
@@ -42,6 +45,21 @@ QString UseLiveTiming(const QString& program) {
   return available ? QString() : why;
 }
 
+// A chart from the module takes the laps it is shown, as a child of the window it was made for.
+QString UseLapChart(const QString& program) {
+  LapChartModule charts(program);
+  QWidget window;
+  QString why;
+  LapChart* chart = charts.MakeChart(&window, why);
+  if (!chart) return why.isEmpty() ? QStringLiteral("no chart, and no reason") : why;
+  if (chart->Widget()->parent() != &window) return QStringLiteral("not the window's child");
+  LapChartPoints points;
+  points.points.push_back({1, 61000, 0, false, false});
+  points.firstRow = points.lastRow = 1;
+  chart->Show(points);
+  return chart->Shown().points.size() == 1 ? QString() : QStringLiteral("the lap was not kept");
+}
+
 }  // namespace
 
 class ProgramModulesTest : public QObject {
@@ -52,7 +70,8 @@ class ProgramModulesTest : public QObject {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("why");  // empty: the module was loaded
-    for (const char* module : {"libcorvalen_voice.so", "libcorvalen_live.so"}) {
+    for (const char* module :
+         {"libcorvalen_voice.so", "libcorvalen_live.so", "libcorvalen_chart.so"}) {
       const QByteArray name(module);
       QTest::newRow(name + " in a build folder") << module << "build" << QString();
       QTest::newRow(name + " installed") << module << "installed" << QString();
@@ -81,7 +100,9 @@ class ProgramModulesTest : public QObject {
     }
 
     const QString folder = QString::fromStdString(program);
-    const QString said = name == "libcorvalen_voice.so" ? UseVoice(folder) : UseLiveTiming(folder);
+    const QString said = name == "libcorvalen_voice.so"  ? UseVoice(folder)
+                         : name == "libcorvalen_live.so" ? UseLiveTiming(folder)
+                                                         : UseLapChart(folder);
     if (why.isEmpty())
       QVERIFY2(said.isEmpty(), qPrintable(said));
     else

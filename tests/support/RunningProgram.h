@@ -4,6 +4,7 @@
 
 #include "program/Program.h"
 #include "session/AppServices.h"
+#include "tests/support/DirectLapCharts.h"
 #include "ui/MainWindow.h"
 
 namespace corvalen::test {
@@ -14,7 +15,7 @@ class RunningProgram {
  public:
   void Start(const AppServices& services) {
     program_.reset();
-    program_ = std::make_unique<Program>(services);
+    program_ = std::make_unique<Program>(services, &charts_);
     program_->Start();
   }
   void reset() { program_.reset(); }
@@ -24,6 +25,7 @@ class RunningProgram {
   explicit operator bool() const { return program_ != nullptr; }
 
  private:
+  DirectLapCharts charts_;
   std::unique_ptr<Program> program_;
 };
 

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -160,7 +161,8 @@ class StintsAndChartTest : public QObject, test::WindowFixture {
   void chartFollowsTheRunNamesAndSelectsLaps() {
     Item("lapChart")->trigger();
     DriveThreeStints();
-    LapChartView* chart = Chart()->Chart();
+    auto* chart = qobject_cast<LapChartView*>(Chart()->Chart()->Widget());
+    QVERIFY(chart);
     QCOMPARE(chart->Shown().points.size(), std::size_t{5});
     QCOMPARE(chart->Shown().bands.size(), std::size_t{3});
     LapFor("Bob", 397000);  // lap 6: 61.000, live
@@ -190,13 +192,30 @@ class StintsAndChartTest : public QObject, test::WindowFixture {
     QTRY_COMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0).at(0).toBool(), true);
     const QImage picture(QString::fromStdString(dir->File("chart.png")));
-    QCOMPARE(picture.size(), Chart()->Chart()->size());
+    QCOMPARE(picture.size(), Chart()->Chart()->Widget()->size());
     QVERIFY(messages.shown.empty());
 
     Chart()->SavePng(dir->File("missing/chart.png"));
     QTRY_COMPARE(saved.size(), 2);
     QCOMPARE(saved.at(1).at(0).toBool(), false);
     QCOMPARE(messages.shown.size(), std::size_t{1});
+  }
+
+  // Without a chart to be had (its module missing) the window says why, follows the run without
+  // one and has nothing to save.
+  void chartWindowWithoutAChartSaysWhy() {
+    LapChartWindow window(Session(), Item("lapChart"), messages, nullptr, main.get());
+    window.ShowByRacer(true);
+    DriveThreeStints();
+    QVERIFY(!window.Chart());
+    auto* why = window.findChild<QLabel*>(QStringLiteral("lapChartMissing"));
+    QVERIFY(why && why->isVisible());
+    QCOMPARE(why->text(), QStringLiteral("The lap chart is not available."));
+    QVERIFY(!window.findChild<QAction*>(QStringLiteral("savePng"))->isEnabled());
+    QSignalSpy saved(&window, &LapChartWindow::Saved);
+    window.SavePng(dir->File("chart.png"));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.at(0).at(0).toBool(), false);
   }
 
   // The sheet holds the figures as text a reader can find (and copy) in the PDF, in the window's
