@@ -12,6 +12,7 @@
 #include "program/Program.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PngIconStyle.h"
 #include "program/ProgramFolder.h"
 #include "program/QuitOnSignal.h"
 #include "program/SingleInstance.h"
@@ -56,6 +57,7 @@ int main(int argc, char* argv[]) {
   corvalen::FontWarmUp fonts;
   QApplication app(argc, argv);
   fonts.ApplicationMade();
+  QApplication::setStyle(new corvalen::PngIconStyle);
   QApplication::setApplicationName(QStringLiteral("Corvalen"));
   QApplication::setApplicationVersion(QStringLiteral(CORVALEN_VERSION));
   // The window belongs to the menu entry: docks group them and show its icon.

@@ -23,7 +23,7 @@ AboutBox::AboutBox(QWidget* parent)
 
   auto* icon = new QLabel(panel);
   icon->setGeometry(16, 24, 65, 57);
-  icon->setPixmap(QPixmap(QStringLiteral(":/icons/corvalen.png")));
+  icon->setPixmap(PngPicture(QStringLiteral(":/icons/corvalen.png")));
   icon->setScaledContents(true);
 
   auto* product = new QLabel(QStringLiteral("Corvalen"), panel);

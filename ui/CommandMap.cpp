@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include "ui/WindowLook.h"
+
 namespace corvalen {
 namespace {
 
@@ -91,7 +93,7 @@ void CommandMap::BuildToolBar(QWidget* parent, const Commands& c) {
   toolBar_->setIconSize(QSize(16, 16));
   auto add = [this](const char* icon, const QString& hint, const std::function<void()>& run) {
     QAction* action = toolBar_->addAction(
-        QIcon(QStringLiteral(":/icons/") + QLatin1String(icon) + QStringLiteral(".png")), hint);
+        PngIcon(QStringLiteral(":/icons/") + QLatin1String(icon) + QStringLiteral(".png")), hint);
     action->setToolTip(hint);
     connect(action, &QAction::triggered, this, [run] { run(); });
   };

@@ -93,7 +93,7 @@ MainWindow::MainWindow(RunSession& session, LiveTiming& live, Messages& messages
       openRun_([this] { return new OpenRunDialog(session_, this); }) {
   session_.SetUi(this);
   setWindowTitle(QStringLiteral("Corvalen"));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/corvalen.png")));
+  setWindowIcon(PngIcon(QStringLiteral(":/icons/corvalen.png")));
   setFont(WindowFont(12));
   BuildWindow();
   liveWindow_ = new LiveTimingWindow(live_, this);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -54,6 +55,15 @@ void CondenseToFit(QWidget* widget, const QString& text, int room) {
   font.setStretch(stretch);
   widget->setFont(font);
 }
+
+QPixmap PngPicture(const QString& resource) {
+  QImageReader reader(resource, "png");
+  // Even told the format, a reader free to guess first asks every plugin whether it reads it.
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+QIcon PngIcon(const QString& resource) { return QIcon(PngPicture(resource)); }
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y, int room) {
   auto* label = new QLabel(text, parent);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <string>
 
@@ -27,6 +29,12 @@ QFont WindowFont(int pixels);
 // read-outs are condensed) just enough that `text` fits in `room` pixels; the text, its height
 // and the widget's place stay as designed.
 void CondenseToFit(QWidget* widget, const QString& text, int room);
+
+// The program's own pictures, PNGs in its resources (":/icons/..."), read by Qt's own PNG decoder:
+// a picture read the usual way has Qt load and ask every image format plugin first, a cost at
+// every start.
+QPixmap PngPicture(const QString& resource);
+QIcon PngIcon(const QString& resource);
 
 // A caption at its design place, sized to its text; with a room, condensed to fit in it.
 QLabel* MakeLabel(QWidget* parent, const QString& text, int pixels, int x, int y, int room = 0);

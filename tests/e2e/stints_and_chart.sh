@@ -11,6 +11,8 @@ e2e_prepare "$1"
 e2e_write_cfg 0 "$E2E_WORK/"
 e2e_start_app
 win=$(e2e_main_window) || exit 1
+# The window's pictures are PNGs read as such: a start loads no image format plugin.
+! grep -q '/imageformats/' "/proc/$E2E_APP/maps" || e2e_fail "an image format plugin was loaded at the start"
 e2e_until 40 "the main window never took the keyboard focus" eval '[ "$(xdotool getwindowfocus)" = "$win" ]'
 
 lap() { xdotool key Return; sleep "$1"; }
