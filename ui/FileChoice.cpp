@@ -43,16 +43,24 @@ std::optional<std::string> ChooseLapFile(QWidget* parent, const std::string& sav
   return Chosen(dialog);
 }
 
-std::optional<std::string> ChooseCsvFile(QWidget* parent, const std::string& saveFolder,
-                                         const std::string& runFile) {
-  QFileDialog dialog(parent, QStringLiteral("Export CSV"));
+std::optional<std::string> ChooseFileToWrite(QWidget* parent, const QString& title,
+                                             const QString& filter, const QString& suffix,
+                                             const std::string& folder, const QString& name) {
+  QFileDialog dialog(parent, title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("CSV (*.csv)"));
-  dialog.setDefaultSuffix(QStringLiteral("csv"));
-  const std::string name = NamePart(runFile);
-  StartIn(dialog, saveFolder, Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".csv"));
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(suffix);
+  StartIn(dialog, folder, name);
   return Chosen(dialog);
+}
+
+std::optional<std::string> ChooseCsvFile(QWidget* parent, const std::string& saveFolder,
+                                         const std::string& runFile) {
+  const std::string name = NamePart(runFile);
+  return ChooseFileToWrite(parent, QStringLiteral("Export CSV"), QStringLiteral("CSV (*.csv)"),
+                           QStringLiteral("csv"), saveFolder,
+                           Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".csv"));
 }
 
 }  // namespace corvalen

@@ -1,7 +1,6 @@
 #include "ui/LapChartWindow.h"
 
 #include <QBuffer>
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QMenuBar>
@@ -11,9 +10,9 @@
 #include "core/LapChartPoints.h"
 #include "core/Messages.h"
 #include "session/RunSession.h"
+#include "ui/FileChoice.h"
 #include "ui/LapChart.h"
 #include "ui/LapChartKit.h"
-#include "ui/WindowLook.h"
 
 namespace corvalen {
 
@@ -51,15 +50,10 @@ void LapChartWindow::FollowRun(bool opening) {
 }
 
 void LapChartWindow::ChooseAndSave() {
-  QFileDialog dialog(this, QStringLiteral("Save as PNG"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("PNG (*.png)"));
-  dialog.setDefaultSuffix(QStringLiteral("png"));
-  dialog.setDirectory(StartFolder(session_.DialogFolder()));
-  dialog.selectFile(QStringLiteral("lap-chart.png"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SavePng(Bytes(dialog.selectedFiles().first()));
+  if (const auto path = ChooseFileToWrite(this, QStringLiteral("Save as PNG"),
+                                          QStringLiteral("PNG (*.png)"), QStringLiteral("png"),
+                                          session_.DialogFolder(), QStringLiteral("lap-chart.png")))
+    SavePng(*path);
 }
 
 // The picture is taken here, as the racer sees it; encoding and writing it wait on the disk, so

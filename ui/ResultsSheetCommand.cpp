@@ -1,6 +1,5 @@
 #include "ui/ResultsSheetCommand.h"
 
-#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "session/RunSession.h"
 #include "ui/NoticeBar.h"
 #include "ui/ResultsSheet.h"
+#include "ui/FileChoice.h"
 #include "ui/WindowLook.h"
 
 namespace corvalen {
@@ -19,16 +19,12 @@ ResultsSheetCommand::ResultsSheetCommand(RunSession& session, Messages& messages
     : QObject(parent), session_(session), messages_(messages), notices_(notices), parent_(parent) {}
 
 void ResultsSheetCommand::Run() {
-  QFileDialog dialog(parent_, QStringLiteral("Results Sheet"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-  dialog.setDefaultSuffix(QStringLiteral("pdf"));
-  dialog.setDirectory(StartFolder(session_.DialogFolder()));
   const std::string name = NamePart(session_.CurrentSettings().SaveFileName);
-  dialog.selectFile(Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".pdf"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  WriteTo(Bytes(dialog.selectedFiles().first()));
+  if (const auto path = ChooseFileToWrite(
+          parent_, QStringLiteral("Results Sheet"), QStringLiteral("PDF (*.pdf)"),
+          QStringLiteral("pdf"), session_.DialogFolder(),
+          Local(name.substr(0, name.rfind('.'))) + QStringLiteral(".pdf")))
+    WriteTo(*path);
 }
 
 void ResultsSheetCommand::WriteTo(const std::string& path) {
